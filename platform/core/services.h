@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+
+// Mouse pointer codes of the forms run time.
+enum class MousePointer { Default = 0, Hourglass = 11 };
+
+// The run-time services the program uses besides its windows.
+void Beep();
+// A modal message box with the given text and title and an OK button only.
+void MessageBox(const QString& text, const QString& title, QWidget* owner = nullptr);
+// The application-wide mouse pointer (hourglass over every window).
+void SetScreenPointer(MousePointer pointer);
+MousePointer ScreenPointer();
+// One pass of the event loop: pending events are handled, then control returns.
+void DoEvents();
+
+// Tests replace the user-facing effects with recorders. Unset members keep the
+// real behaviour. Installing is scoped: the previous hooks return on destruction.
+struct ServiceHooks {
+    std::function<void()> beep;
+    std::function<void(const QString& text, const QString& title)> messageBox;
+};
+
+class ScopedServiceHooks {
+public:
+    explicit ScopedServiceHooks(ServiceHooks hooks);
+    ~ScopedServiceHooks();
+    ScopedServiceHooks(const ScopedServiceHooks&) = delete;
+    ScopedServiceHooks& operator=(const ScopedServiceHooks&) = delete;
+
+private:
+    ServiceHooks previous_;
+};
+
+}  // namespace platform
