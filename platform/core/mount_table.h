@@ -1,0 +1,36 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/byte_path.h"
+
+namespace platform {
+
+// One mounted file system, as /proc/self/mountinfo describes it.
+struct MountEntry {
+    BytePath mountPoint;  // unescaped (\040 and friends decoded), raw bytes
+    std::string fsType;   // "ext4", "tmpfs", "proc", ...
+    std::string source;   // "/dev/vda1", "tmpfs", ...
+    dev_t device = 0;     // major:minor of the mount, as st_dev reports it
+};
+
+// Parses the text of a mountinfo file. Lines it can't understand are skipped.
+std::vector<MountEntry> ParseMountInfo(std::string_view text);
+
+// The mounts of this process, read afresh from /proc/self/mountinfo.
+// Throws platform::Failure when the table can't be read.
+std::vector<MountEntry> ReadMountTable();
+
+// True for file systems that hold no user files: proc, sysfs, cgroup, devpts,
+// tmpfs under /run, squashfs snaps, and the like.
+bool IsPseudoFileSystem(const MountEntry& mount);
+
+// The mount whose mount point is the longest path prefix of `path` (an
+// absolute path), or nullptr when none is.
+const MountEntry* MountOfPath(const std::vector<MountEntry>& mounts, const BytePath& path);
+
+}  // namespace platform
