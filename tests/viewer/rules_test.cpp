@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/failure.h"
+#include "viewer/rules/column_layout.h"
+#include "viewer/rules/filters.h"
+#include "viewer/rules/int16.h"
+#include "viewer/rules/selected_file_path.h"
+#include "viewer/rules/tile_plan.h"
+#include "viewer/rules/titles.h"
+
+namespace viewer {
+namespace {
+
+TEST(FilterRules, EveryLabelGivesItsPattern) {
+    const std::vector<QString> expected = {
+        "*.bmp", "*.gif", "*.jpg", "*.ico", "*.wmf", "*.dib", "*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib",
+        "*.*"};
+    ASSERT_EQ(FilterLabels().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(PatternFromLabel(FilterLabels()[i]), expected[i]) << i;
+    EXPECT_EQ(FilterLabels()[kDefaultFilterIndex], "Graphic (*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib)");
+}
+
+TEST(FilterRules, LabelsWithoutAPatternFailOrCutAtTheFirstPair) {
+    EXPECT_THROW(PatternFromLabel("no parentheses"), platform::Failure);
+    EXPECT_THROW(PatternFromLabel("closed) before (open"), platform::Failure);
+    EXPECT_EQ(PatternFromLabel("a (x) (y)"), "x");
+    EXPECT_EQ(PatternFromLabel("()"), "");
+    EXPECT_EQ(PatternFromLabel("only close)"), "only close");
+    EXPECT_THROW(PatternFromLabel(QString(40000, u'a') + "(*.x)"), platform::Failure);
+}
+
+TEST(SelectedFilePathRule, AddsOneSeparator) {
+    const std::vector<std::pair<std::pair<std::string, std::string>, std::string>> cases = {
+        {{"/", "a.bmp"}, "/a.bmp"},
+        {{"/tex", "a.bmp"}, "/tex/a.bmp"},
+        {{"/tex/", "a.bmp"}, "/tex/a.bmp"},
+        {{"/tex", ""}, "/tex/"},
+        {{"/", ""}, "/"},
+        {{"/t\xff", "n\x80.bmp"}, "/t\xff/n\x80.bmp"},
+    };
+    for (const auto& [input, path] : cases)
+        EXPECT_EQ(SelectedFilePath(input.first, input.second), path) << path;
+}
+
+TEST(TitleRules, BaseFileAndFailureTitles) {
+    EXPECT_EQ(BaseTitle(), "Zelvik Mosaivo // Freeware");
+    EXPECT_EQ(FileTitle("/Tex/stone.bmp", 64, 32),
+              "Zelvik Mosaivo // Freeware // /Tex/stone.bmp 64x32");
+    EXPECT_EQ(FileTitle("/a b/é.png", 1, 32767),
+              QString::fromUtf8("Zelvik Mosaivo // Freeware // /a b/é.png 1x32767"));
+    EXPECT_EQ(FailureTitle(), "Zelvik Mosaivo // Freeware [Unknown format]");
+}
+
+TEST(Int16Conversion, RoundsHalvesToEvenAndFailsOutsideTheRange) {
+    const std::vector<std::pair<double, int16_t>> cases = {
+        {0.0, 0},         {0.5, 0},           {1.5, 2},         {2.5, 2},          {166.5, 166},
+        {167.5, 168},     {-0.5, 0},          {-1.5, -2},       {64.4, 64},        {64.6, 65},
+        {32767.0, 32767}, {-32768.0, -32768}, {32767.4, 32767}, {-32768.5, -32768}};
+    for (const auto& [value, expected] : cases) EXPECT_EQ(ToInt16(value), expected) << value;
+    for (double bad : {32767.5, 32768.0, -32769.0, 1e9, std::nan("")})
+        EXPECT_THROW(ToInt16(bad), platform::Failure) << bad;
+    EXPECT_EQ(CheckedInt16(32767), 32767);
+    EXPECT_THROW(CheckedInt16(32768), platform::Failure);
+    EXPECT_THROW(CheckedInt16(-32769), platform::Failure);
+}
+
+TEST(ColumnLayoutRules, FourHundredPixelClientArea) {
+    using namespace column_layout;
+    const int16_t width = ColumnWidth(145.0f);
+    EXPECT_EQ(width, 145);
+    const Placement drive = DriveList(width);
+    EXPECT_EQ(drive.left, 6);
+    EXPECT_EQ(drive.top, 6);
+    EXPECT_EQ(drive.width, 145);
+    EXPECT_FALSE(drive.height.has_value());
+    const Placement combo = PatternCombo(width, 400, 21);
+    EXPECT_EQ(combo.top, 379);
+    EXPECT_FALSE(combo.height.has_value());
+    const int16_t list = ListHeight(combo.top, 6, 21);
+    EXPECT_EQ(list, 167);
+    const Placement dir = DirList(width, 6, 21, list);
+    EXPECT_EQ(dir.top, 33);
+    EXPECT_EQ(dir.height, 167.0f);
+    EXPECT_EQ(FileList(width, dir.top, 167, list).top, 206);
+    // The file list follows the directory list's real height, not the one asked for.
+    EXPECT_EQ(FileList(width, 33, 160, list).top, 199);
+}
+
+TEST(ColumnLayoutRules, ListHeightTiesAndMinimum) {
+    using column_layout::ListHeight;
+    EXPECT_EQ(ListHeight(380, 6, 21), 168);  // (380 - 45) / 2 = 167.5
+    EXPECT_EQ(ListHeight(378, 6, 21), 166);  // 166.5
+    EXPECT_EQ(ListHeight(200, 6, 21), 100);
+    EXPECT_EQ(ListHeight(-500, 6, 21), 100);
+}
+
+std::vector<std::pair<int32_t, int32_t>> Origins(const TilePlan& plan) {
+    std::vector<std::pair<int32_t, int32_t>> origins;
+    plan.forEachOrigin([&](int32_t x, int32_t y) { origins.emplace_back(x, y); });
+    return origins;
+}
+
+TEST(TilePlanRules, CoversTheClientAreaWithASpareColumnAndRow) {
+    const TilePlan plan = MakeTilePlan(64, 64, 1000, [] { return 700.0f; });
+    ASSERT_EQ(plan.columns.size(), 17u);
+    EXPECT_EQ(plan.columns.front().x, 0);
+    EXPECT_EQ(plan.columns.back().x, 1024);
+    for (const TileColumn& column : plan.columns) EXPECT_EQ(column.rows, 12);
+    const auto origins = Origins(plan);
+    ASSERT_EQ(origins.size(), 17u * 12u);
+    EXPECT_EQ(origins[0], std::make_pair(0, 0));
+    EXPECT_EQ(origins[11], std::make_pair(0, 704));
+    EXPECT_EQ(origins[12], std::make_pair(64, 0));
+    EXPECT_EQ(origins.back(), std::make_pair(1024, 704));
+}
+
+TEST(TilePlanRules, ExactMultiplesIncludeTheLimit) {
+    // x runs while x <= width + w: 0, 10, 20, 30 for a 20 px wide client area.
+    const TilePlan plan = MakeTilePlan(10, 5, 20, [] { return 10.0f; });
+    ASSERT_EQ(plan.columns.size(), 4u);
+    EXPECT_EQ(plan.columns.back().x, 30);
+    EXPECT_EQ(plan.columns.front().rows, 4);  // 0, 5, 10, 15
+}
+
+TEST(TilePlanRules, NarrowAndFlatTiles) {
+    EXPECT_TRUE(MakeTilePlan(1, 50, 1000, [] { return 700.0f; }).empty());
+    EXPECT_TRUE(MakeTilePlan(0, 50, 1000, [] { return 700.0f; }).empty());
+    EXPECT_TRUE(MakeTilePlan(-5, 50, 1000, [] { return 700.0f; }).empty());
+    const TilePlan flat = MakeTilePlan(2, 1, 10, [] { return 4.0f; });
+    ASSERT_EQ(flat.columns.size(), 7u);
+    EXPECT_EQ(flat.columns.front().rows, 6);  // one row per pixel: 0 ... 5
+    const TilePlan none = MakeTilePlan(4, 0, 10, [] { return 4.0f; });
+    for (const TileColumn& column : none.columns) EXPECT_EQ(column.rows, 0);
+}
+
+TEST(TilePlanRules, ClientHeightIsReadForEveryColumn) {
+    int reads = 0;
+    const TilePlan plan = MakeTilePlan(50, 10, 100, [&] { return reads++ == 0 ? 20.0f : 0.0f; });
+    EXPECT_EQ(reads, 4);  // columns at 0, 50, 100, 150
+    ASSERT_EQ(plan.columns.size(), 4u);
+    EXPECT_EQ(plan.columns[0].rows, 4);
+    EXPECT_EQ(plan.columns[1].rows, 2);
+}
+
+TEST(FrameSizeRule, AddsFiveAndFailsOnOverflow) {
+    const FrameSize frame = MakeFrameSize(64, 48);
+    EXPECT_EQ(frame.width, 69);
+    EXPECT_EQ(frame.height, 53);
+    EXPECT_EQ(MakeFrameSize(32762, 1).width, 32767);
+    EXPECT_THROW(MakeFrameSize(32763, 1), platform::Failure);
+    EXPECT_THROW(MakeFrameSize(1, 32767), platform::Failure);
+}
+
+}  // namespace
+}  // namespace viewer

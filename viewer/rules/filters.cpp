@@ -1,0 +1,34 @@
+#include "viewer/rules/filters.h"
+
+#include "platform/core/failure.h"
+#include "viewer/rules/int16.h"
+
+namespace viewer {
+
+const std::array<QString, 8>& FilterLabels() {
+    static const std::array<QString, 8> labels = {
+        QStringLiteral("Bitmaps (*.bmp)"),
+        QStringLiteral("GIF (*.gif)"),
+        QStringLiteral("JPEG (*.jpg)"),
+        QStringLiteral("Icons (*.ico)"),
+        QStringLiteral("Matafiles (*.wmf)"),
+        QStringLiteral("DIBs (*.dib)"),
+        QStringLiteral("Graphic (*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib)"),
+        QStringLiteral("All Files (*.*)"),
+    };
+    return labels;
+}
+
+QString PatternFromLabel(const QString& label) {
+    // 1-based positions as the run time's string search gives them, 0 when absent.
+    const int16_t open = CheckedInt16(static_cast<int32_t>(label.indexOf(u'(')) + 1);
+    const int16_t close = CheckedInt16(static_cast<int32_t>(label.indexOf(u')')) + 1);
+    const int16_t start = CheckedInt16(open + 1);
+    const int16_t length = CheckedInt16(close - open - 1);
+    if (length < 0)
+        throw platform::Failure("Invalid filter label \"" + label.toStdString() +
+                                "\": no pattern in parentheses");
+    return label.mid(start - 1, length);
+}
+
+}  // namespace viewer
