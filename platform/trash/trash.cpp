@@ -1,0 +1,143 @@
+#include "platform/trash/trash.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string_view>
+
+#include "platform/core/failure.h"
+#include "platform/trash/trash_can.h"
+#include "platform/trash/trash_info.h"
+
+namespace platform {
+namespace {
+
+struct FileLocation {
+    BytePath folder;  // as given ("." for a bare name)
+    std::string name;
+};
+
+FileLocation Split(const BytePath& path) {
+    const size_t slash = path.find_last_of(kPathSeparator);
+    if (slash == BytePath::npos) return {".", path};
+    return {slash == 0 ? BytePath("/") : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+BytePath CanonicalFolder(const BytePath& folder) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(folder.c_str(), nullptr),
+                                                               &std::free);
+    if (!resolved) throw Failure("its folder can't be resolved: " + ErrnoText(errno));
+    return resolved.get();
+}
+
+// The Path= of the entry: absolute in the home trash, relative to the top
+// folder in a file system's own trash.
+BytePath OriginalPath(const BytePath& canonicalPath, const TrashCan& can) {
+    if (can.topFolder.empty()) return canonicalPath;
+    const size_t skip = can.topFolder == "/" ? 1 : can.topFolder.size() + 1;
+    return canonicalPath.substr(skip);
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) throw Failure("its trash record can't be written: " + ErrnoText(errno));
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+}
+
+// Writes the record in full and makes it durable before the file moves, so a
+// crash never leaves a trashed file without its original path.
+void WriteInfo(FileDescriptor fd, std::string_view text) {
+    WriteAll(fd.get(), text);
+    if (fsync(fd.get()) != 0 || fd.Close() != 0)
+        throw Failure("its trash record can't be written: " + ErrnoText(errno));
+}
+
+// rename that never replaces an entry. File systems without RENAME_NOREPLACE
+// (NFS, some FUSE) get a check first; the unique info file already claims the name.
+int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
+    if (renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return -1;
+    struct stat existing {};
+    if (fstatat(toFolder, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return renameat(fromFolder, from.c_str(), toFolder, to.c_str());
+}
+
+// Claims a unique name with its info file, then moves the file under it.
+std::string MoveInto(const TrashCan& can, int folder, const std::string& name,
+                     std::string_view infoText) {
+    for (unsigned attempt = 1;; ++attempt) {
+        const std::string entry = TrashEntryName(name, attempt);
+        const std::string infoName = entry + std::string(kTrashInfoSuffix);
+        FileDescriptor info(openat(can.info.get(), infoName.c_str(),
+                                   O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!info.valid()) {
+            if (errno == EEXIST) continue;
+            throw Failure("its trash record can't be created in \"" + can.path +
+                          "/info\": " + ErrnoText(errno));
+        }
+        try {
+            WriteInfo(std::move(info), infoText);
+        } catch (const Failure&) {
+            unlinkat(can.info.get(), infoName.c_str(), 0);
+            throw;
+        }
+        const int moved = RenameNoReplace(folder, name, can.files.get(), entry);
+        const int error = errno;
+        if (moved == 0) return entry;
+        unlinkat(can.info.get(), infoName.c_str(), 0);
+        if (error != EEXIST)
+            throw Failure("it can't be moved into \"" + can.path + "/files\": " + ErrnoText(error));
+    }
+}
+
+TrashResult Trash(const BytePath& path) {
+    const FileLocation location = Split(path);
+    if (location.name.empty() || location.name == "." || location.name == "..")
+        throw Failure("it does not name a file");
+    const FileDescriptor folder(open(location.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) throw Failure("its folder can't be opened: " + ErrnoText(errno));
+    struct stat file {};
+    if (fstatat(folder.get(), location.name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0)
+        throw Failure(ErrnoText(errno));
+    if (S_ISDIR(file.st_mode)) throw Failure("it is a folder; only files are put in the trash");
+
+    const BytePath canonicalFolder = CanonicalFolder(location.folder);
+    const BytePath canonicalPath =
+        canonicalFolder == "/" ? "/" + location.name : canonicalFolder + "/" + location.name;
+    const TrashCan can = OpenTrashFor(canonicalFolder, file.st_dev);
+    const std::string infoText =
+        TrashInfoText(OriginalPath(canonicalPath, can), std::time(nullptr));
+
+    TrashResult result;
+    result.entryName = MoveInto(can, folder.get(), location.name, infoText);
+    result.trashFolder = can.path;
+    result.trashed = true;
+    return result;
+}
+
+}  // namespace
+
+TrashResult MoveToTrash(const BytePath& path) {
+    try {
+        return Trash(path);
+    } catch (const Failure& failure) {
+        TrashResult result;
+        result.error = "Cannot move \"" + path + "\" to the trash: " + failure.what();
+        return result;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,152 @@
+#include "platform/trash/trash_can.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/failure.h"
+#include "platform/core/mount_table.h"
+
+namespace platform {
+namespace {
+
+constexpr mode_t kPrivateFolder = 0700;
+
+[[noreturn]] void Fail(const BytePath& folder, const std::string& reason) {
+    throw Failure("the trash folder \"" + folder + "\" " + reason);
+}
+
+[[noreturn]] void FailErrno(const BytePath& folder, const char* action, int error) {
+    Fail(folder, std::string(action) + ": " + ErrnoText(error));
+}
+
+BytePath Join(const BytePath& folder, const std::string& name) {
+    return folder == "/" ? folder + name : folder + kPathSeparator + name;
+}
+
+// Creates `name` in `parent` when missing, then opens it as a folder that is
+// no symlink; `owned` also requires it to belong to us.
+FileDescriptor OpenFolderAt(int parent, const std::string& name, const BytePath& shownPath,
+                            bool owned) {
+    if (mkdirat(parent, name.c_str(), kPrivateFolder) != 0 && errno != EEXIST)
+        FailErrno(shownPath, "can't be created", errno);
+    FileDescriptor folder(
+        openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.valid()) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            Fail(shownPath, "is not a folder (or is a symlink)");
+        FailErrno(shownPath, "can't be opened", errno);
+    }
+    struct stat info {};
+    if (fstat(folder.get(), &info) != 0) FailErrno(shownPath, "can't be examined", errno);
+    if (owned && info.st_uid != getuid()) Fail(shownPath, "belongs to another user");
+    return folder;
+}
+
+TrashCan OpenCan(int trashFolder, BytePath path, BytePath topFolder) {
+    TrashCan can;
+    can.files = OpenFolderAt(trashFolder, "files", Join(path, "files"), true);
+    can.info = OpenFolderAt(trashFolder, "info", Join(path, "info"), true);
+    can.path = std::move(path);
+    can.topFolder = std::move(topFolder);
+    return can;
+}
+
+BytePath HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home == kPathSeparator) return home;
+    const passwd* user = getpwuid(getuid());
+    if (user == nullptr || user->pw_dir == nullptr)
+        throw Failure("the home folder is unknown (HOME is not set)");
+    return user->pw_dir;
+}
+
+// The file system a path is on, or would be on once created: that of its
+// nearest existing ancestor.
+dev_t DeviceOf(BytePath path) {
+    struct stat info {};
+    while (stat(path.c_str(), &info) != 0) {
+        const size_t slash = path.find_last_of(kPathSeparator);
+        if (slash == BytePath::npos || path == "/") return 0;
+        path.resize(slash == 0 ? 1 : slash);
+    }
+    return info.st_dev;
+}
+
+// mkdir -p, with the folders it creates private to us.
+void CreateFolders(const BytePath& path) {
+    for (size_t slash = path.find(kPathSeparator, 1);;
+         slash = path.find(kPathSeparator, slash + 1)) {
+        const BytePath prefix = path.substr(0, slash);
+        if (mkdir(prefix.c_str(), kPrivateFolder) != 0 && errno != EEXIST)
+            FailErrno(prefix, "can't be created", errno);
+        if (slash == BytePath::npos) return;
+    }
+}
+
+TrashCan OpenHomeTrash(const BytePath& path) {
+    CreateFolders(path);
+    FileDescriptor trash(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!trash.valid()) FailErrno(path, "can't be opened", errno);
+    return OpenCan(trash.get(), path, BytePath());
+}
+
+// $topdir/.Trash/$uid, when the administrator set up a shared .Trash: a real
+// folder with the sticky bit. Anything else there is not trusted.
+bool TryOpenSharedTrash(int top, const BytePath& topFolder, TrashCan& can) {
+    const BytePath shared = Join(topFolder, ".Trash");
+    FileDescriptor sharedFolder(
+        openat(top, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!sharedFolder.valid() || fstat(sharedFolder.get(), &info) != 0 ||
+        (info.st_mode & S_ISVTX) == 0)
+        return false;
+    const std::string uid = std::to_string(getuid());
+    try {
+        const BytePath path = Join(shared, uid);
+        FileDescriptor trash = OpenFolderAt(sharedFolder.get(), uid, path, true);
+        can = OpenCan(trash.get(), path, topFolder);
+        return true;
+    } catch (const Failure&) {
+        return false;  // the per-user .Trash-$uid is the fallback
+    }
+}
+
+TrashCan OpenTopFolderTrash(const BytePath& canonicalFolder) {
+    const std::vector<MountEntry> mounts = ReadMountTable();
+    const MountEntry* mount = MountOfPath(mounts, canonicalFolder);
+    if (mount == nullptr)
+        throw Failure("the folder \"" + canonicalFolder + "\" is on no mounted file system");
+    const BytePath& topFolder = mount->mountPoint;
+    FileDescriptor top(open(topFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!top.valid())
+        throw Failure("the top folder \"" + topFolder + "\" can't be opened: " + ErrnoText(errno));
+    TrashCan can;
+    if (TryOpenSharedTrash(top.get(), topFolder, can)) return can;
+    const std::string name = ".Trash-" + std::to_string(getuid());
+    const BytePath path = Join(topFolder, name);
+    FileDescriptor trash = OpenFolderAt(top.get(), name, path, true);
+    return OpenCan(trash.get(), path, topFolder);
+}
+
+}  // namespace
+
+BytePath HomeTrashPath() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    // Relative values are invalid for the XDG variables and are ignored.
+    if (dataHome != nullptr && *dataHome == kPathSeparator) return Join(dataHome, "Trash");
+    return HomeFolder() + "/.local/share/Trash";
+}
+
+TrashCan OpenTrashFor(const BytePath& canonicalFolder, dev_t device) {
+    const BytePath home = HomeTrashPath();
+    if (DeviceOf(home) == device) return OpenHomeTrash(home);
+    return OpenTopFolderTrash(canonicalFolder);
+}
+
+}  // namespace platform
