@@ -11,7 +11,7 @@ namespace platform {
 // made only for display.
 using BytePath = std::string;
 
-QString DisplayText(std::string_view bytes);  // for titles and list text
+QString DisplayText(std::string_view bytes);    // for titles and list text
 BytePath FromDisplayText(const QString& text);  // for paths typed or given as text
 
 inline constexpr char kPathSeparator = '/';

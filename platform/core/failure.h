@@ -8,7 +8,7 @@ namespace platform {
 // A failed platform operation. It travels up to the handler that called the
 // operation, which traps it or lets the event guard report it.
 class Failure : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -28,13 +28,13 @@ struct ServiceHooks {
 };
 
 class ScopedServiceHooks {
-public:
+  public:
     explicit ScopedServiceHooks(ServiceHooks hooks);
     ~ScopedServiceHooks();
     ScopedServiceHooks(const ScopedServiceHooks&) = delete;
     ScopedServiceHooks& operator=(const ScopedServiceHooks&) = delete;
 
-private:
+  private:
     ServiceHooks previous_;
 };
 

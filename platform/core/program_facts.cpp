@@ -1,0 +1,27 @@
+#include "platform/core/program_facts.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "platform/core/failure.h"
+
+namespace platform {
+
+BytePath ProgramFolder() {
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) throw Failure("Cannot find the program's own folder: " + ErrnoText(errno));
+        if (static_cast<size_t>(length) < buffer.size()) {
+            BytePath program(buffer.data(), static_cast<size_t>(length));
+            const size_t slash = program.rfind('/');
+            return slash == 0 || slash == BytePath::npos ? BytePath("/") : program.substr(0, slash);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+
+namespace platform {
+
+// Raster operation codes of the graphics device interface; only the plain
+// source copy is supported.
+inline constexpr uint32_t SRCCOPY = 0x00CC0020;
+
+// Copies the width × height rectangle at (sourceX, sourceY) of `source` to
+// (x, y) of `destination`, replacing what was there, clipped to both images.
+// Both images are 32-bit (RGB32 or ARGB32_Premultiplied). Returns false for
+// an unsupported operation or image format.
+bool BitBlt(QImage& destination, int x, int y, int width, int height, const QImage& source,
+            int sourceX, int sourceY, uint32_t rasterOperation);
+
+// The same pixels as BitBlt of the tileWidth × tileHeight rectangle at (0, 0)
+// of `source` to every origin (i·tileWidth, j·tileHeight) with i < columns
+// and j < rows, without one copy per tile: a 2 × 1 texture on a 4K window
+// is four million tiles.
+void BlitTileGrid(QImage& destination, const QImage& source, int tileWidth, int tileHeight,
+                  int columns, int rows);
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+#include "platform/forms/drive_folders.h"
+
+#include <unistd.h>
+
+#include <memory>
+
+#include "platform/core/mount_table.h"
+
+namespace platform {
+namespace {
+
+bool IsInside(const BytePath& folder, const BytePath& drive) {
+    if (drive == "/") return !folder.empty() && folder.front() == '/';
+    return folder == drive ||
+           (folder.size() > drive.size() && folder.compare(0, drive.size(), drive) == 0 &&
+            folder[drive.size()] == '/');
+}
+
+BytePath WorkingFolder() {
+    std::unique_ptr<char, decltype(&free)> cwd(getcwd(nullptr, 0), &free);
+    return cwd ? BytePath(cwd.get()) : BytePath();
+}
+
+}  // namespace
+
+DriveFolders& DriveFolders::instance() {
+    static DriveFolders folders;
+    return folders;
+}
+
+BytePath DriveFolders::currentFolder(const BytePath& drive) const {
+    if (const auto found = folders_.find(drive); found != folders_.end()) return found->second;
+    const BytePath cwd = WorkingFolder();
+    if (!cwd.empty() && IsInside(cwd, drive)) {
+        // The working folder belongs to this drive only if no deeper mount holds it.
+        const std::vector<MountEntry> mounts = ReadMountTable();
+        const MountEntry* mount = MountOfPath(mounts, cwd);
+        if (mount != nullptr && mount->mountPoint == drive) return cwd;
+    }
+    return drive;
+}
+
+void DriveFolders::remember(const BytePath& drive, const BytePath& folder) {
+    folders_[drive] = folder;
+}
+
+}  // namespace platform

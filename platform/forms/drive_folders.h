@@ -1,0 +1,23 @@
+#pragma once
+
+#include <map>
+
+#include "platform/core/byte_path.h"
+
+namespace platform {
+
+// Each drive (mounted file system) keeps a current folder for the run, as
+// drive letters do: the process's working folder for its own drive, the mount
+// root for the others, updated as the directory list moves.
+class DriveFolders {
+  public:
+    static DriveFolders& instance();
+
+    BytePath currentFolder(const BytePath& drive) const;
+    void remember(const BytePath& drive, const BytePath& folder);
+
+  private:
+    std::map<BytePath, BytePath> folders_;
+};
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#include "platform/forms/drive_list_box.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/core/event_guard.h"
+#include "platform/core/failure.h"
+#include "platform/core/mount_table.h"
+
+namespace platform {
+namespace {
+
+bool IsPrefixFolder(const BytePath& folder, const BytePath& path) {
+    if (folder == "/") return !path.empty() && path.front() == '/';
+    return path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+bool IsFolder(const BytePath& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+DriveListBox::DriveListBox(QWidget* parent) : QComboBox(parent) {
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { Guarded(tr("Changing the drive"), [&] { chooseIndex(index); }); });
+    readDrives();
+}
+
+void DriveListBox::readDrives() {
+    std::vector<BytePath> drives;
+    for (const MountEntry& mount : ReadMountTable())
+        if (!IsPseudoFileSystem(mount) && IsFolder(mount.mountPoint))
+            drives.push_back(mount.mountPoint);
+    std::sort(drives.begin(), drives.end());
+    drives.erase(std::unique(drives.begin(), drives.end()), drives.end());
+    if (std::find(drives.begin(), drives.end(), "/") == drives.end())
+        drives.insert(drives.begin(), "/");
+    const BytePath current = chosen_ >= 0 ? drives_[static_cast<size_t>(chosen_)] : BytePath();
+    drives_ = std::move(drives);
+    QSignalBlocker blocker(this);
+    clear();
+    for (const BytePath& drive : drives_) addItem(DisplayText(drive));
+    const auto found = std::find(drives_.begin(), drives_.end(), current);
+    chosen_ = found == drives_.end() ? -1 : static_cast<int>(found - drives_.begin());
+    setCurrentIndex(chosen_);
+}
+
+void DriveListBox::setDrives(std::vector<BytePath> mountPoints) {
+    fixedDrives_ = true;
+    QSignalBlocker blocker(this);
+    drives_ = std::move(mountPoints);
+    chosen_ = -1;
+    clear();
+    for (const BytePath& drive : drives_) addItem(DisplayText(drive));
+    setCurrentIndex(-1);
+}
+
+void DriveListBox::showPopup() {
+    // Drives come and go (a stick plugged in); read them when the user looks.
+    if (!fixedDrives_) {
+        Guarded(tr("Reading the drives"), [this] { readDrives(); });
+    }
+    QComboBox::showPopup();
+}
+
+BytePath DriveListBox::drive() const {
+    return chosen_ >= 0 ? drives_[static_cast<size_t>(chosen_)] : BytePath();
+}
+
+int DriveListBox::indexOfDriveFor(const BytePath& path) const {
+    int best = -1;
+    for (size_t i = 0; i < drives_.size(); ++i)
+        if (IsPrefixFolder(drives_[i], path) &&
+            (best < 0 || drives_[i].size() > drives_[static_cast<size_t>(best)].size()))
+            best = static_cast<int>(i);
+    return best;
+}
+
+void DriveListBox::setDrive(const BytePath& path) {
+    int index = indexOfDriveFor(path);
+    if (index < 0 && !fixedDrives_) {
+        readDrives();
+        index = indexOfDriveFor(path);
+    }
+    if (index < 0) throw Failure("No drive holds \"" + path + "\"");
+    chooseIndex(index);
+}
+
+void DriveListBox::chooseIndex(int index) {
+    {
+        QSignalBlocker blocker(this);
+        setCurrentIndex(index);
+    }
+    if (index == chosen_) return;
+    chosen_ = index;
+    if (onChange) onChange();
+}
+
+}  // namespace platform

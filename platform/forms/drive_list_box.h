@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QComboBox>
+#include <functional>
+#include <vector>
+
+#include "platform/core/byte_path.h"
+
+namespace platform {
+
+// Drive selector: the mounted file systems that hold files, one entry per
+// mount point. The drive of a path is the mount with the longest prefix.
+class DriveListBox : public QComboBox {
+    Q_OBJECT
+  public:
+    explicit DriveListBox(QWidget* parent = nullptr);
+
+    // Mount point of the chosen drive.
+    BytePath drive() const;
+    // Chooses the drive holding `path`. A change raises onChange, nested,
+    // whose failures reach the caller.
+    void setDrive(const BytePath& path);
+
+    std::function<void()> onChange;
+
+    // Tests give their own drives; the program reads the mount table.
+    void setDrives(std::vector<BytePath> mountPoints);
+
+  protected:
+    void showPopup() override;
+
+  private:
+    void readDrives();
+    int indexOfDriveFor(const BytePath& path) const;
+    void chooseIndex(int index);
+
+    std::vector<BytePath> drives_;
+    int chosen_ = -1;
+    bool fixedDrives_ = false;
+};
+
+}  // namespace platform

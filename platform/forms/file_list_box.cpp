@@ -1,0 +1,111 @@
+#include "platform/forms/file_list_box.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <algorithm>
+
+#include "platform/core/event_guard.h"
+#include "platform/fs/folder_listing.h"
+
+namespace platform {
+
+void FileNameModel::setNames(std::vector<std::string> names) {
+    beginResetModel();
+    names_ = std::move(names);
+    endResetModel();
+}
+
+int FileNameModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant FileNameModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count()) return {};
+    // Made on demand: a view asks only for the rows it paints.
+    return DisplayText(name(index.row()));
+}
+
+FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(this) {
+    // With uniform sizes the view lays out a 100,000-name folder without
+    // measuring every row.
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setModel(&model_);
+}
+
+void FileListBox::read(const BytePath& path, const QString& pattern) {
+    std::vector<std::string> names = ReadFolderEntries(path, EntryKind::RegularFile);
+    const FileMasks masks(FromDisplayText(pattern));
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const std::string& name) { return !masks.matches(name); }),
+                names.end());
+    std::sort(names.begin(), names.end(), NaturalLess);
+    model_.setNames(std::move(names));
+    path_ = path;
+    pattern_ = pattern;
+}
+
+void FileListBox::setPath(const BytePath& path) { read(NormalizePath(path), pattern_); }
+
+void FileListBox::setPattern(const QString& pattern) {
+    if (path_.empty()) {
+        pattern_ = pattern;
+        return;
+    }
+    read(path_, pattern);
+}
+
+void FileListBox::refresh() {
+    if (!path_.empty()) read(path_, pattern_);
+}
+
+std::string FileListBox::fileName() const {
+    const int index = listIndex();
+    return index >= 0 ? model_.name(index) : std::string();
+}
+
+int FileListBox::listIndex() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.front().row();
+}
+
+void FileListBox::setListIndex(int index) {
+    if (index < 0 || index >= model_.count()) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    const QModelIndex item = model_.index(index);
+    selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+    scrollTo(item);
+}
+
+void FileListBox::raiseClick() {
+    Guarded(tr("Showing the file"), [this] {
+        if (onClick) onClick();
+    });
+}
+
+void FileListBox::mousePressEvent(QMouseEvent* event) {
+    QListView::mousePressEvent(event);
+    // A click on an entry raises Click, also on the one already selected, so a
+    // file can be shown again (after fixing it in another program, say).
+    indexAfterPress_ = listIndex();
+    if (event->button() == Qt::LeftButton && indexAfterPress_ >= 0 &&
+        indexAt(event->position().toPoint()).isValid())
+        raiseClick();
+}
+
+void FileListBox::mouseReleaseEvent(QMouseEvent* event) {
+    QListView::mouseReleaseEvent(event);
+    // Dragging with the button held moves the selection too.
+    if (listIndex() >= 0 && listIndex() != indexAfterPress_) raiseClick();
+}
+
+void FileListBox::keyPressEvent(QKeyEvent* event) {
+    const int before = listIndex();
+    QListView::keyPressEvent(event);
+    if (listIndex() >= 0 && listIndex() != before) raiseClick();
+}
+
+}  // namespace platform

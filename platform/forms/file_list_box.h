@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/byte_path.h"
+
+namespace platform {
+
+// The names shown by a FileListBox: raw bytes for opening, text for display.
+class FileNameModel : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setNames(std::vector<std::string> names);
+    const std::string& name(int row) const { return names_[static_cast<size_t>(row)]; }
+    int count() const { return static_cast<int>(names_.size()); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+  private:
+    std::vector<std::string> names_;
+};
+
+// File list: the regular files of one folder (symlinks to files included,
+// hidden files not) that match the pattern's masks, in file-browser order.
+// A user's selection (mouse or keyboard) raises onClick; selecting from code
+// does not.
+class FileListBox : public QListView {
+    Q_OBJECT
+  public:
+    explicit FileListBox(QWidget* parent = nullptr);
+
+    BytePath path() const { return path_; }
+    // Setting the path or the pattern re-reads the folder and leaves nothing
+    // selected. A folder that can't be read fails and changes nothing.
+    void setPath(const BytePath& path);
+    QString pattern() const { return pattern_; }
+    void setPattern(const QString& pattern);
+    // Reads the folder again; nothing is selected afterwards.
+    void refresh();
+
+    // Selected file name, empty when none.
+    std::string fileName() const;
+    int listIndex() const;
+    void setListIndex(int index);
+    int listCount() const { return model_.count(); }
+
+    std::function<void()> onClick;
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void read(const BytePath& path, const QString& pattern);
+    void raiseClick();
+
+    FileNameModel model_;
+    BytePath path_;
+    QString pattern_ = QStringLiteral("*.*");
+    int indexAfterPress_ = -1;
+};
+
+}  // namespace platform

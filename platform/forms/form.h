@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QMainWindow>
+#include <functional>
+
+#include "platform/core/services.h"
+#include "platform/forms/surface.h"
+
+namespace platform {
+
+enum class WindowState { Normal, Minimized, Maximized };
+
+// A top-level window of the forms run time: a menu bar over a client area
+// (the Surface) that holds the child controls. Load runs once, before the
+// window is first shown; Resize whenever the client area changes size.
+class Form : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit Form(QWidget* parent = nullptr);
+
+    Surface& surface() { return *surface_; }
+    const Surface& surface() const { return *surface_; }
+    float clientWidth() const { return static_cast<float>(surface_->width()); }
+    float clientHeight() const { return static_cast<float>(surface_->height()); }
+
+    WindowState windowState() const;
+    void setWindowState(WindowState state);
+    void setMousePointer(MousePointer pointer);
+    MousePointer mousePointer() const { return pointer_; }
+
+    // Runs the Load handling (once) and shows the window.
+    void loadAndShow();
+
+    std::function<void()> onLoad;
+    std::function<void()> onResize;
+
+    // A menu entry whose Click runs `onClick` through the event guard.
+    QAction* addMenuItem(QMenu* menu, const QString& caption, std::function<void()> onClick,
+                         const QKeySequence& shortcut = {});
+
+    // Ends the program at once: the event loop stops, no further handler runs.
+    static void EndProgram();
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    Surface* surface_;  // owned by the window as its central widget
+    MousePointer pointer_ = MousePointer::Default;
+    bool loaded_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#include "platform/forms/surface.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "platform/core/event_guard.h"
+
+namespace platform {
+
+Surface::Surface(QWidget* parent) : QWidget(parent) {
+    // The backing image covers every pixel; Qt need not clear first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    backing_ = QImage(1, 1, QImage::Format_RGB32);
+    backing_.fill(background());
+}
+
+QColor Surface::background() const { return palette().color(QPalette::Window); }
+
+void Surface::clearBackground() { backing_.fill(background()); }
+
+void Surface::refresh() { repaint(); }
+
+void Surface::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    // Only the exposed part: a plain copy of the backing image's pixels.
+    const QRect exposed = event->rect() & backing_.rect();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(exposed.topLeft(), backing_, exposed);
+    if (event->rect() != exposed)
+        painter.fillRect(QRegion(event->rect()).subtracted(exposed).boundingRect(), background());
+    if (shape_.visible) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        QPen pen(shape_.color.isValid() ? shape_.color : palette().color(QPalette::WindowText));
+        pen.setWidth(shape_.lineWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        // The outline runs through the outermost pixels of the shape's rectangle.
+        painter.drawRect(QRectF(shape_.left, shape_.top, shape_.width - 1, shape_.height - 1));
+    }
+}
+
+void Surface::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (size() != backing_.size() && !size().isEmpty()) {
+        // Keep what was drawn; new parts get the background colour.
+        QImage grown(size(), QImage::Format_RGB32);
+        grown.fill(background());
+        QPainter painter(&grown);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, backing_);
+        painter.end();
+        backing_ = std::move(grown);
+    }
+    if (onResize) Guarded(tr("Laying out the window"), onResize);
+}
+
+}  // namespace platform

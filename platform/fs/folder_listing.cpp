@@ -1,0 +1,162 @@
+#include "platform/fs/folder_listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "platform/core/failure.h"
+
+namespace platform {
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the UTF-8 sequence starting at name[i], 1 for anything malformed.
+size_t CharacterLength(std::string_view name, size_t i) {
+    const auto lead = static_cast<unsigned char>(name[i]);
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 1;
+    if (i + length > name.size()) return 1;
+    for (size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return 1;
+    return length;
+}
+
+bool GlobMatch(std::string_view mask, std::string_view name) {
+    size_t m = 0, n = 0;
+    size_t starMask = std::string_view::npos, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() && mask[m] == '?') {
+            ++m;
+            n += CharacterLength(name, n);
+        } else if (m < mask.size() && FoldCase(mask[m]) == FoldCase(name[n])) {
+            ++m;
+            ++n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            starName += CharacterLength(name, starName);
+            n = starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+[[noreturn]] void FolderFailure(const BytePath& folder, int error) {
+    throw Failure("Cannot read the folder \"" + folder + "\": " + ErrnoText(error));
+}
+
+}  // namespace
+
+std::vector<std::string> ReadFolderEntries(const BytePath& folder, EntryKind kind) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) FolderFailure(folder, errno);
+    DirHandle dir(fdopendir(fd));
+    if (!dir) {
+        const int error = errno;
+        close(fd);
+        FolderFailure(folder, error);
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = readdir(dir.get())) {
+        const char* name = entry->d_name;
+        if (name[0] == '.') continue;  // hidden, and the "." and ".." entries
+        unsigned char type = entry->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            // Symlinks count as what they point to; a dangling link or a loop is skipped.
+            struct stat info;
+            if (fstatat(dirfd(dir.get()), name, &info, 0) != 0) continue;
+            type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
+        }
+        if (type == (kind == EntryKind::RegularFile ? DT_REG : DT_DIR)) names.emplace_back(name);
+    }
+    if (errno != 0) FolderFailure(folder, errno);
+    return names;
+}
+
+FileMasks::FileMasks(std::string_view pattern) {
+    while (!pattern.empty()) {
+        const size_t end = std::min(pattern.find(';'), pattern.size());
+        std::string_view mask = pattern.substr(0, end);
+        while (!mask.empty() && mask.front() == ' ') mask.remove_prefix(1);
+        while (!mask.empty() && mask.back() == ' ') mask.remove_suffix(1);
+        if (!mask.empty()) masks_.emplace_back(mask);
+        pattern.remove_prefix(std::min(end + 1, pattern.size()));
+    }
+}
+
+bool FileMasks::matches(std::string_view name) const {
+    return std::any_of(masks_.begin(), masks_.end(), [&](const std::string& mask) {
+        return mask == "*.*" || GlobMatch(mask, name);
+    });
+}
+
+bool NaturalLess(std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            size_t aStart = i, bStart = j;
+            while (aStart < a.size() && a[aStart] == '0') ++aStart;
+            while (bStart < b.size() && b[bStart] == '0') ++bStart;
+            size_t aEnd = aStart, bEnd = bStart;
+            while (aEnd < a.size() && IsDigit(a[aEnd])) ++aEnd;
+            while (bEnd < b.size() && IsDigit(b[bEnd])) ++bEnd;
+            if (aEnd - aStart != bEnd - bStart) return aEnd - aStart < bEnd - bStart;
+            const int digits = a.compare(aStart, aEnd - aStart, b, bStart, bEnd - bStart);
+            if (digits != 0) return digits < 0;
+            i = std::max(aEnd, aStart);
+            j = std::max(bEnd, bStart);
+            continue;
+        }
+        const auto ca = static_cast<unsigned char>(FoldCase(a[i]));
+        const auto cb = static_cast<unsigned char>(FoldCase(b[j]));
+        if (ca != cb) return ca < cb;
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j)) return (a.size() - i) < (b.size() - j);
+    return a < b;
+}
+
+BytePath NormalizePath(const BytePath& path) {
+    std::vector<std::string_view> parts;
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find('/'), rest.size());
+        const std::string_view part = rest.substr(0, end);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    BytePath normalized;
+    for (const std::string_view part : parts) {
+        normalized += '/';
+        normalized += part;
+    }
+    return normalized.empty() ? BytePath("/") : normalized;
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/byte_path.h"
+
+namespace platform {
+
+// Folder contents read with readdir over raw bytes; QDir would skip names
+// that are not valid UTF-8 and costs several times more on big folders.
+// Throws platform::Failure naming the folder and the reason when it can't be read.
+enum class EntryKind { RegularFile, Folder };
+std::vector<std::string> ReadFolderEntries(const BytePath& folder, EntryKind kind);
+
+// The ';'-separated wildcard masks of a file pattern ("*.gif;*.jpg").
+// '*' matches any run, '?' one character; letters match without regard to case
+// and "*.*" matches every name, as the classic file dialogs have it.
+class FileMasks {
+  public:
+    explicit FileMasks(std::string_view pattern);
+    bool matches(std::string_view name) const;
+
+  private:
+    std::vector<std::string> masks_;
+};
+
+// File-browser order: without regard to case, runs of digits by their value
+// (tex2 before tex10), raw bytes as the last tie-break so the order is total.
+bool NaturalLess(std::string_view a, std::string_view b);
+
+// Lexically cleaned absolute path: no ".", "..", doubled or trailing separators.
+BytePath NormalizePath(const BytePath& path);
+
+}  // namespace platform
