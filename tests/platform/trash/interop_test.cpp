@@ -1,0 +1,117 @@
+// What we put in the trash, the desktop's own tools list and restore: gio
+// (through gvfs, on a private session bus) and trash-cli.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <climits>
+
+#include "platform/trash/trash.h"
+#include "platform/trash/trash_info.h"
+#include "tests/platform/trash/trash_test_support.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using platform::MoveToTrash;
+using platform::TrashResult;
+using testsupport::ReadFileBytes;
+using trashtest::Canonical;
+using trashtest::Entries;
+using trashtest::Exists;
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs a tool to its end in `folder`, feeding it `input`.
+ToolRun RunTool(const QString& program, const QStringList& arguments, const std::string& folder,
+                const std::string& input = {}) {
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(folder));
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted()) return {};
+    process.write(input.data(), static_cast<qint64>(input.size()));
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAll().toStdString()};
+}
+
+bool Missing(const char* tool) { return QStandardPaths::findExecutable(tool).isEmpty(); }
+
+class trash_Interop : public testing::Test {
+  protected:
+    trashtest::ScopedHomeTrash home;
+    testsupport::TempFolder work;
+    std::string folder = Canonical(work.path());
+};
+
+TEST_F(trash_Interop, GioListsAndRestoresFromTheHomeTrash) {
+    if (Missing("gio") || Missing("dbus-run-session") || !QFile::exists("/usr/libexec/gvfsd-trash"))
+        GTEST_SKIP() << "needs gio, dbus-run-session and gvfs (packages libglib2.0-bin, "
+                        "dbus-daemon, gvfs)";
+    // ASCII only: gio 2.74 restores a non-ASCII original path under its
+    // \x-escaped display form, also for files it trashed itself.
+    const std::string name = "stone 50% #2.bmp";
+    const std::string path = work.write(name, std::string("BM\0\x01\xFF", 5));
+    const TrashResult result = MoveToTrash(path);
+    ASSERT_TRUE(result.trashed) << result.error;
+
+    const ToolRun list = RunTool("dbus-run-session", {"--", "gio", "trash", "--list"}, folder);
+    ASSERT_EQ(list.exitCode, 0) << list.output;
+    EXPECT_NE(list.output.find("\t" + folder + "/" + name + "\n"), std::string::npos)
+        << list.output;
+
+    const QString uri =
+        QString::fromStdString("trash:///" + platform::PercentEncodePath(result.entryName));
+    const ToolRun restore =
+        RunTool("dbus-run-session", {"--", "gio", "trash", "--restore", uri}, folder);
+    ASSERT_EQ(restore.exitCode, 0) << restore.output;
+    EXPECT_EQ(ReadFileBytes(path), std::string("BM\0\x01\xFF", 5));
+    EXPECT_TRUE(Entries(home.trashFolder() + "/info").empty());
+}
+
+TEST_F(trash_Interop, TrashCliListsAndRestoresALongNameUnderItsFullName) {
+    if (Missing("trash-list") || Missing("trash-restore"))
+        GTEST_SKIP() << "needs trash-cli (package trash-cli)";
+    const std::string name = "gr\xC3\xA8s %#" + std::string(NAME_MAX - 12, 'w') + ".bmp";
+    const std::string path = work.write(name, "long name");
+    const TrashResult result = MoveToTrash(path);
+    ASSERT_TRUE(result.trashed) << result.error;
+    ASSERT_NE(result.entryName, name);
+
+    const ToolRun list = RunTool("trash-list", {}, folder);
+    ASSERT_EQ(list.exitCode, 0) << list.output;
+    EXPECT_NE(list.output.find(" " + folder + "/" + name + "\n"), std::string::npos) << list.output;
+
+    const ToolRun restore = RunTool("trash-restore", {}, folder, "0\n");
+    ASSERT_EQ(restore.exitCode, 0) << restore.output;
+    EXPECT_EQ(ReadFileBytes(path), "long name");
+    EXPECT_TRUE(Entries(home.trashFolder() + "/files").empty());
+}
+
+TEST_F(trash_Interop, TrashCliFindsTheTopFolderTrashOfAnotherFileSystem) {
+    if (Missing("trash-list") || Missing("trash-restore"))
+        GTEST_SKIP() << "needs trash-cli (package trash-cli)";
+    const std::string top = Canonical(work.makeFolder("mnt"));
+    trashtest::ScopedTmpfs tmpfs(top);
+    if (!tmpfs.ok()) GTEST_SKIP() << tmpfs.reason();
+    const std::string path = trashtest::WriteFile(top + "/tile 1.gif", "GIF89a");
+    const TrashResult result = MoveToTrash(path);
+    ASSERT_TRUE(result.trashed) << result.error;
+    ASSERT_EQ(result.trashFolder, top + "/.Trash-" + std::to_string(getuid()));
+
+    const ToolRun list = RunTool("trash-list", {}, folder);
+    ASSERT_EQ(list.exitCode, 0) << list.output;
+    EXPECT_NE(list.output.find(" " + path + "\n"), std::string::npos) << list.output;
+
+    const ToolRun restore = RunTool("trash-restore", {}, top, "0\n");
+    ASSERT_EQ(restore.exitCode, 0) << restore.output;
+    EXPECT_EQ(ReadFileBytes(path), "GIF89a");
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "platform/core/services.h"
+#include "platform/trash/trash.h"
+#include "tests/support/temp_folder.h"
+
+namespace trashtest {
+
+// Sets an environment variable for the scope and puts the old value back.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
+// A small tmpfs mounted on a folder for the scope: a second file system.
+// Needs root; ok() is false (with reason()) when the mount was refused.
+class ScopedTmpfs {
+  public:
+    explicit ScopedTmpfs(const std::string& folder);
+    ~ScopedTmpfs();
+    ScopedTmpfs(const ScopedTmpfs&) = delete;
+    ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+
+    bool ok() const { return mounted_; }
+    const std::string& reason() const { return reason_; }
+    bool RemountReadOnly() const;
+
+  private:
+    std::string folder_;
+    bool mounted_ = false;
+    std::string reason_;
+};
+
+// A home trash of its own: XDG_DATA_HOME points into a fresh temporary folder
+// (on the same file system as other temporary folders) for the scope.
+class ScopedHomeTrash {
+  public:
+    ScopedHomeTrash();
+    std::string trashFolder() const { return data_.path() + "/Trash"; }
+    const std::string& dataHome() const { return data_.path(); }
+
+  private:
+    testsupport::TempFolder data_;
+    ScopedEnv env_;
+};
+
+// Hooks that record the texts of message boxes instead of showing them.
+platform::ServiceHooks RecordMessages(std::vector<QString>& texts);
+
+// The folder with symlinks resolved, as the trash records paths.
+std::string Canonical(const std::string& path);
+// The names in a folder, without "." and "..", sorted.
+std::vector<std::string> Entries(const std::string& folder);
+// Writes a file at an absolute path.
+std::string WriteFile(const std::string& path, const std::string& bytes);
+// The info file text of a trashed entry.
+std::string InfoText(const platform::TrashResult& result);
+// True when something (a dangling symlink included) is at `path`.
+bool Exists(const std::string& path);
+
+}  // namespace trashtest
