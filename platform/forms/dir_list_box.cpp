@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/event_guard.h"
+#include "platform/core/failure.h"
 #include "platform/core/mount_table.h"
 #include "platform/forms/drive_folders.h"
 #include "platform/fs/folder_listing.h"
@@ -41,7 +42,19 @@ void DirListBox::activate(QListWidgetItem* item) {
 }
 
 void DirListBox::setDrive(const BytePath& drive) {
-    setPath(DriveFolders::instance().currentFolder(drive));
+    // The drive's current folder may have been removed meanwhile: then the
+    // nearest folder above it that is still there, up to the drive's root,
+    // whose failure is the drive's.
+    BytePath folder = DriveFolders::instance().currentFolder(drive);
+    while (folder.size() > drive.size()) {
+        try {
+            setPath(folder);
+            return;
+        } catch (const Failure&) {
+            folder = folder.substr(0, std::max<size_t>(folder.rfind('/'), 1));
+        }
+    }
+    setPath(drive);
 }
 
 void DirListBox::setPath(const BytePath& requested) {

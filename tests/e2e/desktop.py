@@ -1,0 +1,117 @@
+"""A private X display with a window manager, and the running program on it.
+
+The end-to-end suite drives the real build/mosaivo the way a user does: through
+the keyboard and the mouse (xdotool), reading window titles and screenshots.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+
+def _wait(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class Display:
+    """Xvfb with openbox, so that maximizing and focus behave as on a desktop."""
+
+    def __init__(self, width=1280, height=800):
+        self.size = (width, height)
+        self._xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", "1", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        number = self._xvfb.stdout.readline().decode().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=f":{number}")
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self._wm = subprocess.Popen(["openbox"], env=self.env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _wait(lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                     capture_output=True, text=True).stdout.count("window id"),
+              10, "the window manager")
+
+    def xdotool(self, *args):
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+        return result.stdout.strip() if result.returncode == 0 else None
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
+
+    def close(self):
+        for process in (self._wm, self._xvfb):
+            process.terminate()
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+
+
+class Program:
+    """A copy of the program in a folder of its own, as a user unpacks it next to
+    their textures: it starts browsing in the folder holding the program file."""
+
+    def __init__(self, display, build_dir, folder, env=None):
+        self.display = display
+        self.folder = folder
+        for name in ("mosaivo", "mosaivo-wmf-render"):
+            source = os.path.join(build_dir, name)
+            if os.path.exists(source):
+                shutil.copy2(source, os.path.join(folder, name))
+        self._home = tempfile.mkdtemp(prefix="mosaivo-e2e-home-")
+        self.env = dict(display.env, HOME=self._home,
+                        XDG_DATA_HOME=os.path.join(self._home, "data"), **(env or {}))
+        self.process = subprocess.Popen([os.path.join(folder, "mosaivo")], cwd="/", env=self.env)
+        self.window = _wait(lambda: self._find_window(), 20, "the main window")
+        self.wait_mapped()
+
+    def _find_window(self):
+        found = self.display.xdotool("search", "--onlyvisible", "--pid", str(self.process.pid),
+                                     "--name", "Mosaivo")
+        return found.split()[0] if found else None
+
+    def wait_mapped(self):
+        self.display.xdotool("windowactivate", "--sync", self.window)
+        self.display.xdotool("windowfocus", "--sync", self.window)
+
+    @property
+    def title(self):
+        return self.display.xdotool("getwindowname", self.window)
+
+    def wait_title(self, expected, timeout=10):
+        return _wait(lambda: self.title == expected, timeout, f"title {expected!r} (have {self.title!r})")
+
+    def key(self, *keys):
+        self.display.xdotool("key", "--clearmodifiers", "--window", self.window, *keys)
+
+    def type_keys(self, *keys):
+        """Keys sent to the focused window, as the keyboard sends them."""
+        for key in keys:
+            self.display.xdotool("key", "--clearmodifiers", key)
+            time.sleep(0.05)
+
+    def geometry(self):
+        out = self.display.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=") for line in out.splitlines())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def click(self, x, y):
+        """Clicks at (x, y) of the window."""
+        self.display.xdotool("mousemove", "--window", self.window, str(x), str(y), "click", "1")
+
+    def wait_exit(self, timeout=10):
+        return self.process.wait(timeout)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self._home, ignore_errors=True)

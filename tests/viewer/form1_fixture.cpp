@@ -1,0 +1,77 @@
+#include "tests/viewer/form1_fixture.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QTest>
+
+namespace viewer::testing {
+
+QImage DistinctTexture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 37 + 11) % 256, (y * 53 + 7) % 256, (x + y) % 256));
+    return image;
+}
+
+std::string SaveTexture(const testsupport::TempFolder& folder, const std::string& name,
+                        const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const std::string suffix = name.substr(name.rfind('.') + 1);
+    EXPECT_TRUE(image.save(&buffer, suffix == "jpg" ? "JPEG" : suffix.c_str(), 100)) << name;
+    return folder.write(name, std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+void Form1Test::SetUp() {
+    platform::ServiceHooks hooks;
+    hooks.beep = [this] { ++beeps_; };
+    hooks.messageBox = [this](const QString& text, const QString&) { messages_.push_back(text); };
+    hooks_ = std::make_unique<platform::ScopedServiceHooks>(std::move(hooks));
+}
+
+void Form1Test::TearDown() {
+    form_.reset();
+    hooks_.reset();
+}
+
+void Form1Test::start() {
+    form_ = std::make_unique<Form1>(folder_.path());
+    form_->loadAndShow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    QApplication::processEvents();
+}
+
+void Form1Test::clickEntry(int index) {
+    platform::FileListBox& list = form_->FileList();
+    list.doItemsLayout();
+    const QRect place = list.visualRect(list.model()->index(index, 0));
+    ASSERT_TRUE(place.isValid()) << "entry " << index << " is not shown";
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, place.center());
+}
+
+int Form1Test::indexOf(const std::string& name) {
+    platform::FileListBox& list = form_->FileList();
+    for (int i = 0; i < list.listCount(); ++i) {
+        list.setListIndex(i);
+        if (list.fileName() == name) {
+            list.setListIndex(-1);
+            return i;
+        }
+    }
+    return -1;
+}
+
+::testing::AssertionResult Form1Test::tiledWith(const QImage& texture) {
+    const QImage& backing = form_->surface().backingImage();
+    if (backing.size() != form_->surface().size())
+        return ::testing::AssertionFailure() << "backing image is not the client size";
+    for (int y = 0; y < backing.height(); ++y)
+        for (int x = 0; x < backing.width(); ++x)
+            if (backing.pixel(x, y) != texture.pixel(x % texture.width(), y % texture.height()))
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace viewer::testing

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/services.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/temp_folder.h"
+#include "viewer/form1.h"
+
+namespace viewer::testing {
+
+// A texture whose every pixel differs, so a misplaced tile shows.
+QImage DistinctTexture(int width, int height);
+// Saves `image` in the format its suffix names, under `folder`.
+std::string SaveTexture(const testsupport::TempFolder& folder, const std::string& name,
+                        const QImage& image);
+
+// The main window on a temporary program folder, with beeps and message boxes
+// recorded instead of shown.
+class Form1Test : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Creates and starts the window; the files must exist by then.
+    void start();
+    // A user's click on entry `index` of the file list.
+    void clickEntry(int index);
+    int indexOf(const std::string& name);
+    // The backing image shows `texture` tiled from the origin over the whole client area.
+    ::testing::AssertionResult tiledWith(const QImage& texture);
+
+    testsupport::TempFolder folder_;
+    std::unique_ptr<Form1> form_;
+    int beeps_ = 0;
+    std::vector<QString> messages_;
+    std::unique_ptr<platform::ScopedServiceHooks> hooks_;
+};
+
+}  // namespace viewer::testing

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTest>
+
+#include "tests/viewer/form1_fixture.h"
+#include "viewer/rules/titles.h"
+
+namespace viewer::testing {
+namespace {
+
+QString TitleFor(const std::string& path, int width, int height) {
+    return FileTitle(path, static_cast<int16_t>(width), static_cast<int16_t>(height));
+}
+
+TEST_F(Form1Test, StartsOnItsOwnFolderWithTheGraphicFilter) {
+    for (const char* name : {"b.bmp", "a.GIF", "c.txt", "d.png", ".hidden.bmp", "e.dib", "f.wmf"})
+        folder_.write(name, "x");
+    folder_.makeFolder("sub.bmp");
+    start();
+    EXPECT_EQ(form_->PatternCombo().count(), 8);
+    EXPECT_EQ(form_->PatternCombo().listIndex(), 6);
+    EXPECT_EQ(form_->FileList().pattern(), "*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib");
+    EXPECT_EQ(form_->DirList().path(), folder_.path());
+    EXPECT_EQ(form_->FileList().path(), folder_.path());
+    std::vector<std::string> names;
+    for (int i = 0; i < form_->FileList().listCount(); ++i)
+        names.push_back(form_->FileList().model()->index(i, 0).data().toString().toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.GIF", "b.bmp", "e.dib", "f.wmf"}));
+    EXPECT_EQ(form_->FileList().listIndex(), -1);
+    EXPECT_EQ(form_->windowTitle(), BaseTitle());
+    EXPECT_FALSE(form_->Shape1().visible);
+    EXPECT_EQ(form_->Shape1().left, 158);
+    EXPECT_EQ(form_->Shape1().top, 14);
+    EXPECT_EQ(form_->windowState(), platform::WindowState::Maximized);
+    EXPECT_EQ(form_->TileWidth(), 0);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(Form1Test, MenusCarryTheirCaptionsAndTheDeleteShortcut) {
+    start();
+    const QList<QAction*> menus = form_->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), "&File");
+    EXPECT_EQ(menus[1]->text(), "&?");
+    QStringList fileItems;
+    for (QAction* item : menus[0]->menu()->actions())
+        fileItems << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(fileItems, (QStringList{"&Delete", "-", "&Quit"}));
+    EXPECT_EQ(form_->mn_Kill().shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(form_->mn_Info().text(), "&Info...");
+}
+
+TEST_F(Form1Test, ClickShowsTilesAndFramesTheTexture) {
+    const QImage texture = DistinctTexture(64, 32);
+    const std::string path = SaveTexture(folder_, "stone.bmp", texture);
+    start();
+    clickEntry(0);
+    EXPECT_EQ(form_->windowTitle(), TitleFor(path, 64, 32));
+    EXPECT_EQ(form_->picImage().geometry(), QRect(160, 16, 64, 32));
+    EXPECT_EQ(form_->TileWidth(), 64);
+    EXPECT_EQ(form_->TileHeight(), 32);
+    EXPECT_TRUE(tiledWith(texture));
+    EXPECT_TRUE(form_->Shape1().visible);
+    EXPECT_EQ(form_->Shape1().left, 158);
+    EXPECT_EQ(form_->Shape1().top, 14);
+    EXPECT_EQ(form_->Shape1().width, 69);
+    EXPECT_EQ(form_->Shape1().height, 37);
+    EXPECT_EQ(beeps_, 0);
+    EXPECT_EQ(form_->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(Form1Test, OddTileSizesAreClippedAtTheRightAndBottomEdges) {
+    const QImage texture = DistinctTexture(37, 23);
+    SaveTexture(folder_, "odd.png", texture);
+    start();
+    form_->PatternCombo().setListIndex(7);
+    clickEntry(0);
+    EXPECT_TRUE(tiledWith(texture));
+}
+
+TEST_F(Form1Test, ArrowKeysStepThroughTheFolder) {
+    const std::string first = SaveTexture(folder_, "tex2.bmp", DistinctTexture(8, 4));
+    const std::string second = SaveTexture(folder_, "tex10.bmp", DistinctTexture(6, 5));
+    start();
+    clickEntry(0);
+    EXPECT_EQ(form_->windowTitle(), TitleFor(first, 8, 4));
+    QTest::keyClick(&form_->FileList(), Qt::Key_Down);
+    EXPECT_EQ(form_->windowTitle(), TitleFor(second, 6, 5));
+    QTest::keyClick(&form_->FileList(), Qt::Key_Up);
+    EXPECT_EQ(form_->windowTitle(), TitleFor(first, 8, 4));
+}
+
+TEST_F(Form1Test, OnePixelWideTextureShowsWithoutTiles) {
+    const QImage texture = DistinctTexture(16, 8);
+    SaveTexture(folder_, "a.bmp", texture);
+    const std::string thin = SaveTexture(folder_, "b.bmp", DistinctTexture(1, 9));
+    start();
+    clickEntry(0);
+    clickEntry(1);
+    EXPECT_EQ(form_->windowTitle(), TitleFor(thin, 1, 9));
+    EXPECT_EQ(form_->picImage().size(), QSize(1, 9));
+    EXPECT_TRUE(tiledWith(texture));
+    EXPECT_TRUE(form_->Shape1().visible);
+    EXPECT_EQ(form_->Shape1().width, 21);
+    EXPECT_EQ(form_->Shape1().height, 13);
+}
+
+TEST_F(Form1Test, UnreadableFileBeepsAndKeepsThePreviousTexture) {
+    const QImage texture = DistinctTexture(12, 10);
+    SaveTexture(folder_, "a.bmp", texture);
+    folder_.write("b.txt", "not a picture at all");
+    start();
+    form_->PatternCombo().setListIndex(7);
+    clickEntry(0);
+    clickEntry(1);
+    EXPECT_EQ(beeps_, 1);
+    EXPECT_EQ(form_->windowTitle(), FailureTitle());
+    EXPECT_FALSE(form_->Shape1().visible);
+    EXPECT_EQ(form_->picImage().picture().size(), QSize(12, 10));
+    EXPECT_TRUE(tiledWith(texture));
+    EXPECT_EQ(form_->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(Form1Test, FolderAndFilterChangesClearTheView) {
+    SaveTexture(folder_, "a.bmp", DistinctTexture(12, 10));
+    folder_.makeFolder("inner");
+    start();
+    const QColor background = form_->surface().backingImage().pixelColor(500, 300);
+    for (int change = 0; change < 2; ++change) {
+        form_->DirList().setPath(folder_.path());
+        form_->PatternCombo().setListIndex(6);
+        clickEntry(0);
+        ASSERT_TRUE(form_->Shape1().visible);
+        if (change == 0)
+            form_->PatternCombo().setListIndex(0);
+        else
+            form_->DirList().setPath(folder_.file("inner"));
+        EXPECT_EQ(form_->FileList().listIndex(), -1);
+        EXPECT_EQ(form_->windowTitle(), BaseTitle());
+        EXPECT_FALSE(form_->Shape1().visible);
+        EXPECT_TRUE(form_->picImage().picture().isNull());
+        EXPECT_EQ(form_->surface().backingImage().pixelColor(500, 300), background);
+    }
+}
+
+TEST_F(Form1Test, ResizeRetilesAndMinimizedDoesNothing) {
+    const QImage texture = DistinctTexture(30, 20);
+    SaveTexture(folder_, "a.bmp", texture);
+    start();
+    clickEntry(0);
+    form_->setWindowState(platform::WindowState::Normal);
+    form_->resize(900, 700);
+    QApplication::processEvents();
+    EXPECT_TRUE(tiledWith(texture));
+    const float comboTop = static_cast<float>(form_->PatternCombo().y());
+    EXPECT_EQ(comboTop, form_->clientHeight() - static_cast<float>(form_->PatternCombo().height()));
+    EXPECT_EQ(form_->DirList().y(), form_->DriveList().y() + form_->DriveList().height() + 6);
+    EXPECT_EQ(form_->FileList().y(), form_->DirList().y() + form_->DirList().height() + 6);
+
+    form_->surface().backingImage().fill(Qt::black);
+    form_->setWindowState(platform::WindowState::Minimized);
+    QApplication::processEvents();
+    EXPECT_EQ(form_->surface().backingImage().pixel(0, 0), qRgb(0, 0, 0));
+}
+
+TEST_F(Form1Test, UnreadableDriveRestoresTheSelectorSilently) {
+    start();
+    form_->DriveList().setDrives({"/", "/nonexistent-mosaivo-drive"});
+    form_->DriveList().setDrive(folder_.path());
+    form_->DriveList().setDrive("/nonexistent-mosaivo-drive");
+    EXPECT_EQ(form_->DriveList().drive(), "/");
+    EXPECT_EQ(form_->DirList().path(), folder_.path());
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(beeps_, 0);
+}
+
+TEST_F(Form1Test, TypingInTheFilterFieldChangesNothing) {
+    folder_.write("a.bmp", "x");
+    folder_.write("b.txt", "x");
+    start();
+    QLineEdit* edit = form_->PatternCombo().lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, "All Files (*.*)");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(form_->PatternCombo().listIndex(), 6);
+    EXPECT_EQ(form_->FileList().pattern(), "*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib");
+    EXPECT_EQ(form_->FileList().listCount(), 1);
+}
+
+TEST_F(Form1Test, FolderThatCannotBeOpenedIsReportedAndTheProgramGoesOn) {
+    const std::string gone = folder_.makeFolder("gone");
+    start();
+    rmdir(gone.c_str());
+    QListWidgetItem* item = form_->DirList().findItems("gone", Qt::MatchContains).value(0);
+    ASSERT_NE(item, nullptr);
+    emit form_->DirList().itemActivated(item);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].contains(QString::fromStdString(gone))) << messages_[0].toStdString();
+    EXPECT_TRUE(messages_[0].contains("No such file")) << messages_[0].toStdString();
+    EXPECT_EQ(form_->DirList().path(), folder_.path());
+}
+
+}  // namespace
+}  // namespace viewer::testing

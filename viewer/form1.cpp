@@ -1,0 +1,190 @@
+#include "viewer/form1.h"
+
+#include <QMenuBar>
+#include <exception>
+
+#include "platform/picture/load_picture.h"
+#include "viewer/rules/column_layout.h"
+#include "viewer/rules/filters.h"
+#include "viewer/rules/int16.h"
+#include "viewer/rules/tile_plan.h"
+#include "viewer/rules/titles.h"
+#include "viewer/tiling.h"
+
+namespace viewer {
+namespace {
+
+// Design places (left, top, width, height) in pixels.
+constexpr QRect kDriveListPlace(0, 0, 145, 21);
+constexpr QRect kDirListPlace(0, 24, 145, 77);
+constexpr QRect kFileListPlace(0, 104, 145, 123);
+constexpr QRect kPatternComboPlace(0, 240, 145, 21);
+constexpr QRect kPreviewPlace(160, 16, 89, 65);
+constexpr QRect kShapePlace(176, 120, 81, 65);
+constexpr int kShapeLineWidth = 4;
+// Restored place and outer size of the window; the frame of a classic
+// sizable window takes 4 px each side and 26 px for the caption.
+constexpr QRect kWindowPlace(76, 120, 581, 379);
+constexpr int kFrameSide = 4;
+constexpr int kCaption = 26;
+
+// A control keeps at least its design height, more where the style needs it
+// to show its text whole.
+void PlaceAtDesign(QWidget& control, const QRect& place) {
+    control.setGeometry(place.x(), place.y(), place.width(),
+                        std::max(place.height(), control.sizeHint().height()));
+}
+
+void Apply(QWidget& control, const Placement& placement) {
+    control.setGeometry(ToInt16(placement.left), ToInt16(placement.top), ToInt16(placement.width),
+                        placement.height ? ToInt16(*placement.height) : control.height());
+}
+
+}  // namespace
+
+Form1::Form1(platform::BytePath programFolder, QWidget* parent)
+    : platform::Form(parent), programFolder_(std::move(programFolder)) {
+    setObjectName(QStringLiteral("Form1"));
+    setGeometry(kWindowPlace.x() + kFrameSide, kWindowPlace.y() + kCaption,
+                kWindowPlace.width() - 2 * kFrameSide,
+                kWindowPlace.height() - kCaption - kFrameSide);
+    createControls();
+    createMenus();
+    onLoad = [this] { Form_Load(); };
+    onResize = [this] { Form_Resize(); };
+}
+
+void Form1::createControls() {
+    QWidget* client = &surface();
+    driveList_ = new platform::DriveListBox(client);
+    dirList_ = new platform::DirListBox(client);
+    fileList_ = new platform::FileListBox(client);
+    patternCombo_ = new platform::ComboBox(QStringLiteral("Combo1"), client);
+    picImage_ = new platform::PictureBox(client);
+    driveList_->setObjectName(QStringLiteral("DriveList"));
+    dirList_->setObjectName(QStringLiteral("DirList"));
+    fileList_->setObjectName(QStringLiteral("FileList"));
+    patternCombo_->setObjectName(QStringLiteral("PatternCombo"));
+    picImage_->setObjectName(QStringLiteral("picImage"));
+
+    PlaceAtDesign(*driveList_, kDriveListPlace);
+    dirList_->setGeometry(kDirListPlace);
+    fileList_->setGeometry(kFileListPlace);
+    PlaceAtDesign(*patternCombo_, kPatternComboPlace);
+    picImage_->setGeometry(kPreviewPlace);
+
+    platform::Shape& frame = Shape1();
+    frame.left = kShapePlace.x();
+    frame.top = kShapePlace.y();
+    frame.width = kShapePlace.width();
+    frame.height = kShapePlace.height();
+    frame.lineWidth = kShapeLineWidth;
+    frame.visible = false;
+
+    driveList_->onChange = [this] { DriveList_Change(); };
+    dirList_->onChange = [this] { DirList_Change(); };
+    patternCombo_->onClick = [this] { PatternCombo_Click(); };
+    fileList_->onClick = [this] { FileList_Click(); };
+}
+
+void Form1::createMenus() {
+    QMenu* fileMenu = menuBar()->addMenu(tr("&File"));
+    mnKill_ = addMenuItem(
+        fileMenu, tr("&Delete"),
+        [this] {
+            if (onDeleteCommand) onDeleteCommand();
+        },
+        QKeySequence(Qt::Key_Delete));
+    fileMenu->addSeparator();
+    addMenuItem(fileMenu, tr("&Quit"), [this] { mn_End_Click(); });
+    QMenu* infoMenu = menuBar()->addMenu(tr("&?"));
+    mnInfo_ = addMenuItem(infoMenu, tr("&Info..."), [this] {
+        if (onInfoCommand) onInfoCommand();
+    });
+}
+
+void Form1::Form_Load() {
+    for (const QString& label : FilterLabels()) PatternCombo().addEntry(label);
+    PatternCombo().setListIndex(kDefaultFilterIndex);
+    DriveList().setDrive(programFolder_);
+    DirList().setPath(programFolder_);
+    Shape1().top = static_cast<float>(picImage().y() - 2);
+    Shape1().left = static_cast<float>(picImage().x() - 2);
+    setWindowState(platform::WindowState::Maximized);
+}
+
+void Form1::Form_Resize() {
+    if (windowState() == platform::WindowState::Minimized) return;
+    namespace layout = column_layout;
+    const int16_t width = layout::ColumnWidth(static_cast<float>(DriveList().width()));
+    Apply(DriveList(), layout::DriveList(width));
+    Apply(PatternCombo(),
+          layout::PatternCombo(width, clientHeight(), static_cast<float>(PatternCombo().height())));
+    const int16_t listHeight = layout::ListHeight(static_cast<float>(PatternCombo().y()),
+                                                  static_cast<float>(DriveList().y()),
+                                                  static_cast<float>(DriveList().height()));
+    Apply(DirList(), layout::DirList(width, static_cast<float>(DriveList().y()),
+                                     static_cast<float>(DriveList().height()), listHeight));
+    Apply(FileList(), layout::FileList(width, static_cast<float>(DirList().y()),
+                                       static_cast<float>(DirList().height()), listHeight));
+    TileBackground();
+}
+
+void Form1::DriveList_Change() {
+    try {
+        DirList().setDrive(DriveList().drive());
+        ResetView();
+    } catch (const std::exception&) {
+        // A drive that can't be read (no medium, no access): back to the drive
+        // of the folder shown, without a word.
+        DriveList().setDrive(DirList().path());
+    }
+}
+
+void Form1::DirList_Change() {
+    FileList().setPath(DirList().path());
+    ResetView();
+}
+
+void Form1::PatternCombo_Click() {
+    FileList().setPattern(PatternFromLabel(PatternCombo().entry(PatternCombo().listIndex())));
+    ResetView();
+}
+
+void Form1::ResetView() {
+    if (!FileList().fileName().empty()) return;
+    picImage().setPicture(platform::LoadPicture({}));
+    surface().clearBackground();
+    surface().update();
+    showShape(false);
+    setWindowTitle(BaseTitle());
+}
+
+void Form1::TileBackground() {
+    if (FileList().fileName().empty()) {
+        showShape(false);
+        return;
+    }
+    picImage().refresh();
+    tileWidth_ = ToInt16(picImage().width());
+    tileHeight_ = ToInt16(picImage().height());
+    if (tileWidth_ < 2) return;
+    showShape(false);
+    const TilePlan plan =
+        MakeTilePlan(tileWidth_, tileHeight_, clientWidth(), [this] { return clientHeight(); });
+    DrawTilePlan(surface().backingImage(), picImage().backingImage(), plan);
+    surface().refresh();
+    const FrameSize frame = MakeFrameSize(tileWidth_, tileHeight_);
+    Shape1().width = frame.width;
+    Shape1().height = frame.height;
+    showShape(true);
+}
+
+void Form1::mn_End_Click() { EndProgram(); }
+
+void Form1::showShape(bool visible) {
+    Shape1().visible = visible;
+    surface().updateShape();
+}
+
+}  // namespace viewer

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QAction>
+#include <cstdint>
+#include <functional>
+
+#include "platform/core/byte_path.h"
+#include "platform/forms/combo_box.h"
+#include "platform/forms/dir_list_box.h"
+#include "platform/forms/drive_list_box.h"
+#include "platform/forms/file_list_box.h"
+#include "platform/forms/form.h"
+#include "platform/forms/picture_box.h"
+
+namespace viewer {
+
+// The main window: the navigation column on the left (drive, folder, file
+// list, file type), the framed preview of the shown texture, and the texture
+// tiled over the whole window background.
+class Form1 : public platform::Form {
+    Q_OBJECT
+  public:
+    // `programFolder` is where the program starts browsing (its own folder).
+    explicit Form1(platform::BytePath programFolder, QWidget* parent = nullptr);
+
+    platform::DriveListBox& DriveList() { return *driveList_; }
+    platform::DirListBox& DirList() { return *dirList_; }
+    platform::FileListBox& FileList() { return *fileList_; }
+    platform::ComboBox& PatternCombo() { return *patternCombo_; }
+    platform::PictureBox& picImage() { return *picImage_; }
+    platform::Shape& Shape1() { return surface().shape(); }
+    QAction& mn_Kill() { return *mnKill_; }
+    QAction& mn_Info() { return *mnInfo_; }
+
+    int16_t TileWidth() const { return tileWidth_; }
+    int16_t TileHeight() const { return tileHeight_; }
+
+    // Handlers of the window and its controls.
+    void Form_Load();
+    void Form_Resize();
+    void DriveList_Change();
+    void DirList_Change();
+    void PatternCombo_Click();
+    // Shows the selected file; the Delete command runs it too.
+    void FileList_Click();
+    void mn_End_Click();
+
+    // The Delete and Info commands come from their own parts of the program.
+    std::function<void()> onDeleteCommand;
+    std::function<void()> onInfoCommand;
+
+    // Clears the view when no file is selected.
+    void ResetView();
+    // Measures the preview, tiles it over the window and frames the preview.
+    void TileBackground();
+
+  private:
+    void createControls();
+    void createMenus();
+    void showShape(bool visible);
+
+    platform::BytePath programFolder_;
+    // Owned by the window's surface, as Qt children.
+    platform::DriveListBox* driveList_ = nullptr;
+    platform::DirListBox* dirList_ = nullptr;
+    platform::FileListBox* fileList_ = nullptr;
+    platform::ComboBox* patternCombo_ = nullptr;
+    platform::PictureBox* picImage_ = nullptr;
+    QAction* mnKill_ = nullptr;
+    QAction* mnInfo_ = nullptr;
+
+    int16_t tileWidth_ = 0;
+    int16_t tileHeight_ = 0;
+};
+
+}  // namespace viewer

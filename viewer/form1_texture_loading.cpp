@@ -1,0 +1,44 @@
+// The file list's Click: load the selected file into the preview, name it in
+// the title and tile it over the window.
+#include <exception>
+
+#include "platform/core/services.h"
+#include "platform/picture/load_picture.h"
+#include "viewer/form1.h"
+#include "viewer/rules/int16.h"
+#include "viewer/rules/selected_file_path.h"
+#include "viewer/rules/titles.h"
+
+namespace viewer {
+
+void Form1::FileList_Click() {
+    try {
+        ResetView();
+        const std::string path = SelectedFilePath(FileList().path(), FileList().fileName());
+        setMousePointer(platform::MousePointer::Hourglass);
+        // Let the pointer and any pending repaint show before the load blocks.
+        const int selected = FileList().listIndex();
+        platform::DoEvents();
+        if (FileList().listIndex() != selected) {
+            // A click handled meanwhile (a held arrow key) already showed the
+            // newer selection; showing this older file over it would leave
+            // the title naming a file that is not selected.
+            setMousePointer(platform::MousePointer::Default);
+            return;
+        }
+        picImage().setPicture(platform::LoadPicture(path));
+        tileWidth_ = ToInt16(picImage().width());
+        tileHeight_ = ToInt16(picImage().height());
+        setWindowTitle(FileTitle(path, tileWidth_, tileHeight_));
+        setMousePointer(platform::MousePointer::Default);
+        TileBackground();
+    } catch (const std::exception&) {
+        platform::Beep();
+        setMousePointer(platform::MousePointer::Default);
+        showShape(false);
+        ResetView();
+        setWindowTitle(FailureTitle());
+    }
+}
+
+}  // namespace viewer

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+
+#include "viewer/rules/tile_plan.h"
+
+namespace viewer {
+
+// Copies the plan's tile (the top-left TileWidth × TileHeight of `tile`) to
+// every origin of the plan in `destination`, exactly as one plain source copy
+// per origin would.
+void DrawTilePlan(QImage& destination, const QImage& tile, const TilePlan& plan);
+
+// The same, one BitBlt per origin: the reference the fast path must match.
+void DrawTilePlanPerTile(QImage& destination, const QImage& tile, const TilePlan& plan);
+
+}  // namespace viewer
