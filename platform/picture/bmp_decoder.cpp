@@ -1,0 +1,180 @@
+#include "platform/picture/bmp_decoder.h"
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/picture/bmp_header.h"
+#include "platform/picture/decode_error.h"
+#include "platform/picture/little_endian.h"
+
+namespace platform::picture {
+namespace {
+
+constexpr std::size_t kFileHeaderBytes = 14;
+
+// Scales a masked channel of any width to 0..255.
+class Channel {
+  public:
+    explicit Channel(std::uint32_t mask)
+        : mask_(mask),
+          shift_(mask == 0 ? 0 : std::countr_zero(mask)),
+          max_(mask == 0 ? 0 : mask >> shift_) {}
+    int operator()(std::uint32_t pixel) const {
+        if (max_ == 0) return 255;
+        const std::uint64_t value = (pixel & mask_) >> shift_;
+        return static_cast<int>((value * 255 + max_ / 2) / max_);
+    }
+
+  private:
+    std::uint32_t mask_;
+    int shift_;
+    std::uint64_t max_;
+};
+
+std::size_t RowBytes(const DibHeader& h) {
+    return (std::size_t(h.width) * std::size_t(h.bitCount) + 31) / 32 * 4;
+}
+
+QRgb PaletteColour(const DibHeader& h, unsigned index) {
+    if (index >= h.palette.size()) ThrowDamaged("colour index beyond the palette");
+    return h.palette[index];
+}
+
+QImage NewImage(const DibHeader& h) {
+    QImage image(h.width, h.height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) throw DecodeError("too large for the memory available");
+    return image;
+}
+
+// Rows are stored bottom-up unless the header says otherwise.
+QRgb* DestinationRow(QImage& image, const DibHeader& h, int storedRow) {
+    const int y = h.topDown ? storedRow : h.height - 1 - storedRow;
+    return reinterpret_cast<QRgb*>(image.scanLine(y));
+}
+
+QImage DecodePlain(const DibHeader& h, std::string_view pixels) {
+    const std::size_t rowBytes = RowBytes(h);
+    if (rowBytes * std::size_t(h.height) > pixels.size()) ThrowDamaged("cut short");
+    QImage image = NewImage(h);
+    const Channel red(h.redMask), green(h.greenMask), blue(h.blueMask), alpha(h.alphaMask);
+    const bool hasAlpha = h.alphaMask != 0;
+    for (int row = 0; row < h.height; ++row) {
+        const auto* in = reinterpret_cast<const std::uint8_t*>(pixels.data()) + row * rowBytes;
+        QRgb* out = DestinationRow(image, h, row);
+        for (int x = 0; x < h.width; ++x) {
+            switch (h.bitCount) {
+                case 1:
+                case 2:
+                case 4: {
+                    const int bit = x * h.bitCount;
+                    const unsigned index =
+                        (in[bit / 8] >> (8 - h.bitCount - bit % 8)) & ((1u << h.bitCount) - 1);
+                    out[x] = PaletteColour(h, index);
+                    break;
+                }
+                case 8:
+                    out[x] = PaletteColour(h, in[x]);
+                    break;
+                case 24:
+                    out[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+                    break;
+                default: {  // 16 or 32 bits with channel masks
+                    const std::uint32_t pixel = h.bitCount == 16
+                                                    ? std::uint32_t(in[2 * x] | in[2 * x + 1] << 8)
+                                                    : std::uint32_t(in[4 * x]) |
+                                                          in[4 * x + 1] << 8 | in[4 * x + 2] << 16 |
+                                                          std::uint32_t(in[4 * x + 3]) << 24;
+                    const QRgb colour =
+                        qRgba(red(pixel), green(pixel), blue(pixel), hasAlpha ? alpha(pixel) : 255);
+                    out[x] = hasAlpha ? qPremultiply(colour) : colour;
+                }
+            }
+        }
+    }
+    return image;
+}
+
+// Expands RLE8 or RLE4 codes into palette indices, bottom row first. Pixels the
+// codes skip keep index 0. Any code that reaches outside the picture, or data
+// that ends before the end-of-bitmap code, is damage.
+std::vector<std::uint8_t> ExpandRle(const DibHeader& h, std::string_view data) {
+    const LittleEndian in(data);
+    const bool rle4 = h.coding == DibHeader::Coding::kRle4;
+    std::vector<std::uint8_t> indices(std::size_t(h.width) * std::size_t(h.height), 0);
+    std::size_t at = 0;
+    int x = 0, y = 0;
+    auto requireRoom = [&](int count) {
+        if (y >= h.height || count > h.width - x)
+            ThrowDamaged("run-length codes outside the picture");
+    };
+    for (;;) {
+        const int count = in.u8(at), code = in.u8(at + 1);
+        at += 2;
+        if (count > 0) {  // a run of one byte's pixels
+            requireRoom(count);
+            for (int i = 0; i < count; ++i, ++x)
+                indices[std::size_t(y) * h.width + x] =
+                    rle4 ? (i % 2 == 0 ? code >> 4 : code & 0x0F) : code;
+        } else if (code == 0) {  // end of line
+            x = 0;
+            ++y;
+        } else if (code == 1) {  // end of bitmap
+            return indices;
+        } else if (code == 2) {  // move right and up
+            x += in.u8(at);
+            y += in.u8(at + 1);
+            at += 2;
+            if (x > h.width || y > h.height) ThrowDamaged("run-length codes outside the picture");
+        } else {  // literal pixels, padded to a 16-bit boundary
+            requireRoom(code);
+            const std::size_t bytes = rle4 ? (std::size_t(code) + 1) / 2 : std::size_t(code);
+            for (int i = 0; i < code; ++i, ++x) {
+                const std::uint8_t byte = in.u8(at + (rle4 ? i / 2 : i));
+                indices[std::size_t(y) * h.width + x] =
+                    rle4 ? (i % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte;
+            }
+            at += bytes + bytes % 2;
+        }
+    }
+}
+
+QImage DecodeRle(const DibHeader& h, std::string_view data) {
+    const std::vector<std::uint8_t> indices = ExpandRle(h, data);
+    QImage image = NewImage(h);
+    for (int row = 0; row < h.height; ++row) {
+        QRgb* out = DestinationRow(image, h, row);
+        for (int x = 0; x < h.width; ++x)
+            out[x] = PaletteColour(h, indices[std::size_t(row) * h.width + x]);
+    }
+    return image;
+}
+
+QImage DecodeDib(std::string_view dib, std::optional<std::size_t> pixelOffset) {
+    const ParsedDib parsed = ParseDibHeader(dib, pixelOffset);
+    std::string_view pixels = dib.substr(parsed.pixelStart);
+    if (parsed.header.coding == DibHeader::Coding::kPlain)
+        return DecodePlain(parsed.header, pixels);
+    if (parsed.header.imageBytes != 0) pixels = pixels.substr(0, parsed.header.imageBytes);
+    return DecodeRle(parsed.header, pixels);
+}
+
+}  // namespace
+
+bool IsBmpFile(std::string_view bytes) { return bytes.starts_with("BM"); }
+
+bool LooksLikeDib(std::string_view bytes) { return LooksLikeDibHeader(bytes); }
+
+QImage DecodeBmpFile(std::string_view bytes) {
+    const LittleEndian in(bytes);
+    const std::uint32_t fileSize = in.u32(2);
+    const std::uint32_t pixelOffset = in.u32(10);
+    if (fileSize > bytes.size()) ThrowDamaged("shorter than its header says");
+    if (pixelOffset < kFileHeaderBytes) ThrowDamaged("pixels inside the header");
+    return DecodeDib(bytes.substr(kFileHeaderBytes), pixelOffset - kFileHeaderBytes);
+}
+
+QImage DecodeHeaderlessDib(std::string_view bytes) { return DecodeDib(bytes, std::nullopt); }
+
+}  // namespace platform::picture

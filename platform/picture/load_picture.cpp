@@ -1,0 +1,48 @@
+#include "platform/picture/load_picture.h"
+
+#include <optional>
+#include <string_view>
+
+#include "platform/core/failure.h"
+#include "platform/picture/bmp_decoder.h"
+#include "platform/picture/decode_error.h"
+#include "platform/picture/picture_file.h"
+#include "platform/picture/qt_decoder.h"
+#include "platform/picture/wmf_renderer.h"
+
+namespace platform {
+namespace {
+
+// Magic numbers first; headerless DIBs and TGAs have none, so they come last.
+// When a reader chosen by content fails, the later guesses still get their
+// turn, and its reason is given only if they find nothing either.
+QImage Decode(const QByteArray& bytes) {
+    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (picture::IsWmf(view)) return picture::RenderWmf(view);
+    if (picture::IsBmpFile(view)) return picture::DecodeBmpFile(view);
+    std::optional<picture::DecodeError> failure;
+    try {
+        if (std::optional<QImage> image = picture::DecodeWithQt(bytes)) return *std::move(image);
+    } catch (const picture::DecodeError& error) {
+        failure = error;
+    }
+    if (picture::LooksLikeDib(view)) return picture::DecodeHeaderlessDib(view);
+    if (std::optional<QImage> image = picture::DecodeTga(bytes)) return *std::move(image);
+    throw failure.value_or(picture::DecodeError("not a picture in a format Mosaivo reads"));
+}
+
+}  // namespace
+
+QImage LoadPicture(const BytePath& path) {
+    if (path.empty()) return QImage();
+    try {
+        QImage image = Decode(picture::ReadPictureFile(path));
+        if (image.isNull()) throw picture::DecodeError("too large for the memory available");
+        return image;
+    } catch (const picture::DecodeError& error) {
+        throw Failure("Cannot show \"" + DisplayText(path).toStdString() + "\": " + error.what() +
+                      ".");
+    }
+}
+
+}  // namespace platform

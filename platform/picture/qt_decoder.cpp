@@ -1,0 +1,80 @@
+#include "platform/picture/qt_decoder.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include "platform/picture/decode_error.h"
+#include "platform/picture/picture_limits.h"
+
+namespace platform::picture {
+namespace {
+
+// Qt refuses images above 128 MB by default, which would turn away an 8192²
+// texture. The only decoding in the program happens here, and every picture's
+// size is checked against our own limit first, so the process-wide limit is
+// raised once to what a 16384² picture needs at 64 bits per pixel.
+void AllowLargestPicture() {
+    static const bool raised = [] {
+        constexpr int kMegabytes = kMaxSide / 1024 * kMaxSide / 1024 * 8;
+        QImageReader::setAllocationLimit(kMegabytes);
+        return true;
+    }();
+    (void)raised;
+}
+
+void CheckSize(QSize size) {
+    if (size.isValid() && !FitsLimit(size.width(), size.height()))
+        throw DecodeError(TooLargeReason(size.width(), size.height()));
+}
+
+std::string DamagedReason(const QImageReader& reader) {
+    const QByteArray format = reader.format().toUpper();
+    return format.isEmpty() ? "damaged picture" : "damaged " + format.toStdString() + " picture";
+}
+
+// Reads the image the reader stands at, its declared size checked first.
+QImage ReadCurrent(QImageReader& reader) {
+    CheckSize(reader.size());
+    QImage image = reader.read();
+    if (image.isNull()) throw DecodeError(DamagedReason(reader));
+    CheckSize(image.size());  // for readers that tell no size beforehand
+    return image;
+}
+
+QImage ReadLargestIcon(QImageReader& reader) {
+    QImage largest;
+    const int count = reader.imageCount();
+    for (int index = 0; index < count; ++index) {
+        if (!reader.jumpToImage(index)) throw DecodeError(DamagedReason(reader));
+        QImage image = ReadCurrent(reader);
+        const qint64 area = qint64(image.width()) * image.height();
+        if (largest.isNull() || area > qint64(largest.width()) * largest.height())
+            largest = std::move(image);
+    }
+    if (largest.isNull()) throw DecodeError(DamagedReason(reader));
+    return largest;
+}
+
+// With an empty format, the reader is chosen by content.
+std::optional<QImage> Decode(const QByteArray& bytes, const QByteArray& format) {
+    AllowLargestPicture();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(format.isEmpty());
+    if (!reader.canRead()) return std::nullopt;
+
+    const QByteArray chosen = reader.format();
+    const bool icon = chosen == "ico" || chosen == "cur";
+    const QImage image = icon ? ReadLargestIcon(reader) : ReadCurrent(reader);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
+std::optional<QImage> DecodeWithQt(const QByteArray& bytes) { return Decode(bytes, {}); }
+
+std::optional<QImage> DecodeTga(const QByteArray& bytes) { return Decode(bytes, "tga"); }
+
+}  // namespace platform::picture

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <chrono>
+
+#include "platform/core/byte_path.h"
+
+namespace platform {
+
+// Windows metafiles are rendered by the helper program mosaivo-wmf-render. The
+// loader looks for it beside the running program, then in ../libexec/mosaivo/
+// relative to it. Tests, which run from elsewhere, name it here; an empty path
+// returns to the lookup.
+void SetWmfHelperPath(BytePath path);
+
+// How long one rendering may take before the helper is killed (10 s unless set).
+void SetWmfHelperTimeout(std::chrono::milliseconds timeout);
+
+}  // namespace platform

@@ -1,0 +1,185 @@
+#include "tests/platform/picture/picture_fixtures.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <stdexcept>
+
+namespace picturetest {
+
+Bytes& Bytes::u8(unsigned value) {
+    bytes_.push_back(static_cast<char>(value & 0xFF));
+    return *this;
+}
+Bytes& Bytes::u16(unsigned value) { return u8(value).u8(value >> 8); }
+Bytes& Bytes::u32(std::uint32_t value) { return u16(value & 0xFFFF).u16(value >> 16); }
+Bytes& Bytes::raw(std::string_view bytes) {
+    bytes_.append(bytes);
+    return *this;
+}
+
+std::string Encode(const QImage& image, const char* format) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image)) throw std::runtime_error("cannot encode test picture");
+    return buffer.data().toStdString();
+}
+
+std::string SolidBmp(int width, int height, QRgb colour) {
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    Bytes pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            pixels.u8(qBlue(colour)).u8(qGreen(colour)).u8(qRed(colour));
+        for (int pad = width * 3; pad < rowBytes; ++pad) pixels.u8(0);
+    }
+    Bytes file;
+    file.raw("BM").u32(14 + 40 + pixels.size()).u32(0).u32(14 + 40);
+    file.u32(40).u32(width).u32(height).u16(1).u16(24).u32(0).u32(pixels.size());
+    file.u32(2835).u32(2835).u32(0).u32(0);
+    return file.raw(pixels.str()).str();
+}
+
+namespace {
+
+// LZW codes of minimum size 2 for all-same-index pixels: a clear code before
+// every two pixels keeps the code width at 3 bits.
+std::string LiteralLzw(int pixels, unsigned index) {
+    std::vector<unsigned> codes;
+    for (int i = 0; i < pixels; ++i) {
+        if (i % 2 == 0) codes.push_back(4);
+        codes.push_back(index);
+    }
+    codes.push_back(5);
+    std::string packed;
+    unsigned bits = 0, held = 0;
+    for (unsigned code : codes) {
+        held |= code << bits;
+        bits += 3;
+        while (bits >= 8) {
+            packed.push_back(static_cast<char>(held & 0xFF));
+            held >>= 8;
+            bits -= 8;
+        }
+    }
+    if (bits > 0) packed.push_back(static_cast<char>(held));
+    Bytes blocks;
+    blocks.u8(2);
+    for (std::size_t at = 0; at < packed.size(); at += 255) {
+        const std::string chunk = packed.substr(at, 255);
+        blocks.u8(chunk.size()).raw(chunk);
+    }
+    return blocks.u8(0).str();
+}
+
+std::uint32_t Crc32(std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (char byte : bytes) {
+        crc ^= static_cast<std::uint8_t>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void PutBigEndian(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+std::string IconBmpImage(int side, QRgb colour) {
+    Bytes image;
+    image.u32(40).u32(side).u32(2 * side).u16(1).u16(32).u32(0).u32(0);
+    image.u32(0).u32(0).u32(0).u32(0);
+    for (int i = 0; i < side * side; ++i)
+        image.u8(qBlue(colour)).u8(qGreen(colour)).u8(qRed(colour)).u8(255);
+    const int maskRow = (side + 31) / 32 * 4;
+    for (int i = 0; i < maskRow * side; ++i) image.u8(0);
+    return image.str();
+}
+
+}  // namespace
+
+std::string SolidFramesGif(int width, int height, const std::vector<QRgb>& frames) {
+    Bytes gif;
+    gif.raw("GIF89a").u16(width).u16(height).u8(0x81).u8(0).u8(0);  // 4-colour table
+    for (int i = 0; i < 4; ++i) {
+        const QRgb colour = i < int(frames.size()) ? frames[i] : 0;
+        gif.u8(qRed(colour)).u8(qGreen(colour)).u8(qBlue(colour));
+    }
+    for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+        gif.u8(0x21).u8(0xF9).u8(4).u8(0).u16(10).u8(0).u8(0);  // 0.1 s per frame
+        gif.u8(0x2C).u16(0).u16(0).u16(width).u16(height).u8(0);
+        gif.raw(LiteralLzw(width * height, static_cast<unsigned>(frame)));
+    }
+    return gif.u8(0x3B).str();
+}
+
+std::string SolidTga(int width, int height, QRgb colour) {
+    Bytes tga;
+    tga.u8(0).u8(0).u8(2).u16(0).u16(0).u8(0).u16(0).u16(0).u16(width).u16(height);
+    tga.u8(24).u8(0x20);
+    for (int i = 0; i < width * height; ++i)
+        tga.u8(qBlue(colour)).u8(qGreen(colour)).u8(qRed(colour));
+    // Qt's reader wants the footer of TGA 2.0.
+    return tga.u32(0).u32(0).raw(std::string_view("TRUEVISION-XFILE.\0", 18)).str();
+}
+
+std::string Icon(const std::vector<IconEntry>& entries) {
+    std::vector<std::string> images;
+    for (const IconEntry& entry : entries) {
+        if (!entry.png) {
+            images.push_back(IconBmpImage(entry.side, entry.colour));
+            continue;
+        }
+        QImage image(entry.side, entry.side, QImage::Format_ARGB32);
+        image.fill(entry.colour);
+        images.push_back(Encode(image, "png"));
+    }
+    Bytes icon;
+    icon.u16(0).u16(1).u16(entries.size());
+    std::uint32_t offset = 6 + 16 * entries.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int side = entries[i].side >= 256 ? 0 : entries[i].side;
+        icon.u8(side).u8(side).u8(0).u8(0).u16(1).u16(32).u32(images[i].size()).u32(offset);
+        offset += images[i].size();
+    }
+    for (const std::string& image : images) icon.raw(image);
+    return icon.str();
+}
+
+std::string PngClaiming(std::uint32_t width, std::uint32_t height) {
+    QImage pixel(1, 1, QImage::Format_Mono);
+    pixel.fill(0);
+    std::string png = Encode(pixel, "png");
+    // The IHDR chunk follows the 8-byte signature: length, type, width, height, ..., CRC.
+    PutBigEndian(png, 16, width);
+    PutBigEndian(png, 20, height);
+    PutBigEndian(png, 29, Crc32(std::string_view(png).substr(12, 17)));
+    return png;
+}
+
+std::string RedRectangleWmf(int right, int bottom, int inch) {
+    auto record = [](Bytes& out, unsigned function, std::vector<int> params) {
+        out.u32(3 + params.size()).u16(function);
+        for (int param : params) out.u16(static_cast<unsigned>(param));
+    };
+    Bytes records;
+    record(records, 0x020B, {0, 0});                         // SetWindowOrg(y, x)
+    record(records, 0x020C, {bottom, right});                // SetWindowExt(y, x)
+    records.u32(7).u16(0x02FC).u16(0).u32(0x0000FF).u16(0);  // CreateBrushIndirect: solid red
+    record(records, 0x012D, {0});                            // SelectObject
+    record(records, 0x041B, {bottom, right, 0, 0});          // Rectangle(bottom, right, top, left)
+    record(records, 0x0000, {});                             // end of file
+
+    Bytes placeable;
+    placeable.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(right).u16(bottom).u16(inch).u32(0);
+    unsigned checksum = 0;
+    for (std::size_t at = 0; at < 20; at += 2)
+        checksum ^= std::uint8_t(placeable.str()[at]) | std::uint8_t(placeable.str()[at + 1]) << 8;
+    placeable.u16(checksum);
+
+    Bytes header;
+    header.u16(1).u16(9).u16(0x0300).u32((18 + records.size()) / 2).u16(1).u32(7).u16(0);
+    return placeable.raw(header.str()).raw(records.str()).str();
+}
+
+}  // namespace picturetest

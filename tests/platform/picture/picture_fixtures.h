@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Tiny picture files built byte by byte (or with Qt's writers) for the loader's tests.
+namespace picturetest {
+
+// Appends little-endian values to a byte string.
+class Bytes {
+  public:
+    Bytes& u8(unsigned value);
+    Bytes& u16(unsigned value);
+    Bytes& u32(std::uint32_t value);
+    Bytes& raw(std::string_view bytes);
+    const std::string& str() const { return bytes_; }
+    std::size_t size() const { return bytes_.size(); }
+
+  private:
+    std::string bytes_;
+};
+
+std::string Encode(const QImage& image, const char* format);  // with QImageWriter
+
+// A 24-bit bottom-up BMP of one colour, with its 14-byte file header.
+std::string SolidBmp(int width, int height, QRgb colour);
+
+// A GIF whose frames each fill the whole screen with one colour.
+std::string SolidFramesGif(int width, int height, const std::vector<QRgb>& frames);
+
+// An uncompressed 24-bit top-left TGA 2.0 of one colour.
+std::string SolidTga(int width, int height, QRgb colour);
+
+// An icon directory; each entry is a 32-bit BMP image or, when png, a PNG.
+struct IconEntry {
+    int side;
+    QRgb colour;
+    bool png;
+};
+std::string Icon(const std::vector<IconEntry>& entries);
+
+// A PNG whose header claims width × height, with no real pixel data.
+std::string PngClaiming(std::uint32_t width, std::uint32_t height);
+
+// A placeable metafile: bounding box 0..right × 0..bottom in units of 1/inch
+// inch, filled by one red rectangle.
+std::string RedRectangleWmf(int right, int bottom, int inch);
+
+}  // namespace picturetest
