@@ -105,6 +105,7 @@ DibHeader::Coding CodingOf(std::uint32_t compression, int bitCount, bool os2) {
         throw DecodeError("uses an OS/2 compression that Mosaivo does not read");
     if (compression == kJpeg || compression == kPng)
         throw DecodeError("holds embedded JPEG or PNG data, which Mosaivo does not read");
+    if (bitCount == 64) throw DecodeError("uses 64-bit pixels, which Mosaivo does not read");
     if (!IsSupportedBitCount(bitCount)) ThrowDamaged(std::to_string(bitCount) + " bits per pixel");
     switch (compression) {
         case kRgb:

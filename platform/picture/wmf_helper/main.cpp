@@ -50,13 +50,13 @@ std::uint32_t ToArgb(int gdPixel) {
     return (alpha << 24) | (pixel & 0x00FFFFFF);
 }
 
-bool WritePixels(const int* pixels, unsigned width, unsigned height) {
+bool WritePixels(int answer, const int* pixels, unsigned width, unsigned height) {
     const platform::wmf_protocol::Header header{platform::wmf_protocol::kMagic, width, height};
-    if (!WriteAll(STDOUT_FILENO, &header, sizeof header)) return false;
+    if (!WriteAll(answer, &header, sizeof header)) return false;
     std::vector<std::uint32_t> row(width);
     for (unsigned y = 0; y < height; ++y) {
         for (unsigned x = 0; x < width; ++x) row[x] = ToArgb(pixels[size_t{y} * width + x]);
-        if (!WriteAll(STDOUT_FILENO, row.data(), row.size() * sizeof row[0])) return false;
+        if (!WriteAll(answer, row.data(), row.size() * sizeof row[0])) return false;
     }
     return true;
 }
@@ -78,7 +78,7 @@ class WmfSession {
     WmfSession(const WmfSession&) = delete;
     WmfSession& operator=(const WmfSession&) = delete;
 
-    bool render(std::vector<unsigned char>& bytes) {
+    bool render(std::vector<unsigned char>& bytes, int answer) {
         if (api_ == nullptr) return false;
         if (wmf_mem_open(api_, bytes.data(), static_cast<long>(bytes.size())) != wmf_E_None)
             return false;
@@ -97,7 +97,7 @@ class WmfSession {
         device->height = height;
         if (wmf_play(api_, 0, &bbox) != wmf_E_None || device->gd_image == nullptr) return false;
         const int* pixels = wmf_gd_image_pixels(device->gd_image);
-        return pixels != nullptr && WritePixels(pixels, width, height);
+        return pixels != nullptr && WritePixels(answer, pixels, width, height);
     }
 
   private:
@@ -108,8 +108,12 @@ class WmfSession {
 }  // namespace
 
 int main() {
+    // libwmf prints some of its complaints on standard output; the answer goes
+    // out on a private copy of it, and the library's output to standard error.
+    const int answer = dup(STDOUT_FILENO);
+    if (answer < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 2;
     std::vector<unsigned char> bytes;
     if (!ReadAll(STDIN_FILENO, bytes) || bytes.empty()) return 2;
     WmfSession session;
-    return session.render(bytes) ? 0 : 1;
+    return session.render(bytes, answer) ? 0 : 1;
 }

@@ -56,7 +56,8 @@ TEST_F(Metafile, DamagedOnesFailCleanly) {
     EXPECT_NE(failureOf("cut.wmf", cut).find("damaged Windows metafile"), std::string::npos);
     std::string garbage = picturetest::RedRectangleWmf(1440, 720, 1440);
     garbage.replace(40, std::string::npos, std::string(64, '\xEE'));
-    EXPECT_NE(failureOf("garbage.wmf", garbage).find("Cannot show"), std::string::npos);
+    EXPECT_NE(failureOf("garbage.wmf", garbage).find("damaged Windows metafile"),
+              std::string::npos);
 }
 
 struct HelperCase {
