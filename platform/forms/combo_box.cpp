@@ -26,6 +26,8 @@ void ComboBox::setListIndex(int index) {
         setCurrentIndex(index);
     }
     listIndex_ = currentIndex();
+    // Long labels show from their start, not scrolled to the end.
+    lineEdit()->setCursorPosition(0);
     if (onClick) onClick();
 }
 

@@ -99,9 +99,15 @@ class Program:
             time.sleep(0.05)
 
     def geometry(self):
-        out = self.display.xdotool("getwindowgeometry", "--shell", self.window)
-        values = dict(line.split("=") for line in out.splitlines())
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        """Screen position and size of the window's inside (menu bar included)."""
+        out = subprocess.run(["xwininfo", "-id", self.window], env=self.display.env,
+                             capture_output=True, text=True, check=True).stdout
+        values = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
 
     def click(self, x, y):
         """Clicks at (x, y) of the window."""
