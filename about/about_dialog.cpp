@@ -27,8 +27,9 @@ constexpr std::uint32_t kGrey = 0x00808080;
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
 constexpr std::uint32_t kBlack = 0x00000000;
 
-// An etched separator: a grey line over a white one 2 px wide, one pixel
-// lower. Like the forms' lines, each ends before its end point.
+// An etched separator: a grey line drawn over the upper row of a white line
+// 2 px wide, so the white shows one pixel below the grey. Like the forms'
+// lines, each ends before its end point.
 struct Separator {
     int left;
     int y;
