@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "deletion/delete_command.h"
 #include "platform/core/program_facts.h"
 #include "viewer/form1.h"
 
@@ -7,6 +8,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mosaivo"));
     viewer::Form1 form(platform::ProgramFolder());
+    deletion::InstallDeleteCommand(form);
     form.loadAndShow();
     return QApplication::exec();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/event_guard.h"
+#include "platform/core/failure.h"
 #include "platform/fs/folder_listing.h"
 
 namespace platform {
@@ -71,7 +72,10 @@ int FileListBox::listIndex() const {
 }
 
 void FileListBox::setListIndex(int index) {
-    if (index < 0 || index >= model_.count()) {
+    if (index < -1 || index >= model_.count())
+        throw Failure("Invalid list index " + std::to_string(index) + " of " +
+                      std::to_string(model_.count()) + " entries");
+    if (index == -1) {
         selectionModel()->clearSelection();
         return;
     }

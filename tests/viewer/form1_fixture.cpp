@@ -51,16 +51,12 @@ void Form1Test::clickEntry(int index) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, place.center());
 }
 
-int Form1Test::indexOf(const std::string& name) {
-    platform::FileListBox& list = form_->FileList();
-    for (int i = 0; i < list.listCount(); ++i) {
-        list.setListIndex(i);
-        if (list.fileName() == name) {
-            list.setListIndex(-1);
-            return i;
-        }
-    }
-    return -1;
+std::vector<std::string> Form1Test::listedNames() {
+    std::vector<std::string> names;
+    const QAbstractItemModel* model = form_->FileList().model();
+    for (int i = 0; i < model->rowCount(); ++i)
+        names.push_back(model->index(i, 0).data().toString().toStdString());
+    return names;
 }
 
 ::testing::AssertionResult Form1Test::tiledWith(const QImage& texture) {

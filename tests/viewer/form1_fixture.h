@@ -32,7 +32,8 @@ class Form1Test : public ::testing::Test {
     void start();
     // A user's click on entry `index` of the file list.
     void clickEntry(int index);
-    int indexOf(const std::string& name);
+    // The names the file list shows, in order.
+    std::vector<std::string> listedNames();
     // The backing image shows `texture` tiled from the origin over the whole client area.
     ::testing::AssertionResult tiledWith(const QImage& texture);
 

@@ -28,10 +28,7 @@ TEST_F(Form1Test, StartsOnItsOwnFolderWithTheGraphicFilter) {
     EXPECT_EQ(form_->FileList().pattern(), "*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib");
     EXPECT_EQ(form_->DirList().path(), folder_.path());
     EXPECT_EQ(form_->FileList().path(), folder_.path());
-    std::vector<std::string> names;
-    for (int i = 0; i < form_->FileList().listCount(); ++i)
-        names.push_back(form_->FileList().model()->index(i, 0).data().toString().toStdString());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.GIF", "b.bmp", "e.dib", "f.wmf"}));
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"a.GIF", "b.bmp", "e.dib", "f.wmf"}));
     EXPECT_EQ(form_->FileList().listIndex(), -1);
     EXPECT_EQ(form_->windowTitle(), BaseTitle());
     EXPECT_FALSE(form_->Shape1().visible);

@@ -1,0 +1,31 @@
+#include "deletion/delete_command.h"
+
+#include <cstdint>
+#include <string>
+
+#include "deletion/module1.h"
+#include "viewer/form1.h"
+#include "viewer/rules/selected_file_path.h"
+
+namespace deletion {
+
+void DeleteSelectedFile(viewer::Form1& form) {
+    platform::FileListBox& files = form.FileList();
+    if (files.fileName().empty()) return;
+    const std::string path = viewer::SelectedFilePath(files.path(), files.fileName());
+    const int32_t old = files.listIndex();
+    int16_t recycle = -1;  // true
+    // A file the trash did not take stays listed; the trash has told the user.
+    RecycleFile(path, recycle);
+    int32_t index = old - 1;
+    ClampIndex(index, 0, files.listCount());
+    files.refresh();
+    if (files.listCount() > 0) files.setListIndex(index);
+    form.FileList_Click();
+}
+
+void InstallDeleteCommand(viewer::Form1& form) {
+    form.onDeleteCommand = [&form] { DeleteSelectedFile(form); };
+}
+
+}  // namespace deletion
