@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/picture/load_picture.h"
+#include "resources/pictures.h"
 #include "viewer/rules/column_layout.h"
 #include "viewer/rules/filters.h"
 #include "viewer/rules/int16.h"
@@ -45,6 +46,7 @@ void Apply(QWidget& control, const Placement& placement) {
 Form1::Form1(platform::BytePath programFolder, QWidget* parent)
     : platform::Form(parent), programFolder_(std::move(programFolder)) {
     setObjectName(QStringLiteral("Form1"));
+    setWindowIcon(resources::MainWindowIcon());
     setGeometry(kWindowPlace.x() + kFrameSide, kWindowPlace.y() + kCaption,
                 kWindowPlace.width() - 2 * kFrameSide,
                 kWindowPlace.height() - kCaption - kFrameSide);

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "about/show_about_dialog.h"
 #include "deletion/delete_command.h"
 #include "platform/core/program_facts.h"
 #include "viewer/form1.h"
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Mosaivo"));
     viewer::Form1 form(platform::ProgramFolder());
     deletion::InstallDeleteCommand(form);
+    form.onInfoCommand = [&form] { about::ShowAboutDialog(&form); };
     form.loadAndShow();
     return QApplication::exec();
 }
