@@ -43,6 +43,13 @@ class Display:
         result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
         return result.stdout.strip() if result.returncode == 0 else None
 
+    def focus(self, window):
+        """Activates `window` and waits until it has the keyboard focus."""
+        def focused():
+            self.xdotool("windowactivate", "--sync", window)
+            return self.xdotool("getwindowfocus") == window
+        _wait(focused, 10, f"the focus on window {window}")
+
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
 
@@ -74,13 +81,12 @@ class Program:
         self.wait_mapped()
 
     def _find_window(self):
-        found = self.display.xdotool("search", "--onlyvisible", "--pid", str(self.process.pid),
+        found = self.display.xdotool("search", "--all", "--onlyvisible", "--pid", str(self.process.pid),
                                      "--name", "Mosaivo")
         return found.split()[0] if found else None
 
     def wait_mapped(self):
-        self.display.xdotool("windowactivate", "--sync", self.window)
-        self.display.xdotool("windowfocus", "--sync", self.window)
+        self.display.focus(self.window)
 
     @property
     def title(self):

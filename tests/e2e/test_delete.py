@@ -1,0 +1,72 @@
+"""Weeding a folder with Del: each press trashes the shown file without a
+question and shows the one before it."""
+import os
+import subprocess
+import tempfile
+import unittest
+
+from desktop import Display, Program
+from fixtures import BUILD_DIR, make_texture
+
+BASE_TITLE = "Zelvik Mosaivo // Freeware"
+
+
+class DeleteTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="mosaivo-e2e-del-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.folder])
+
+    def windows_of(self, program):
+        found = self.display.xdotool("search", "--onlyvisible", "--pid", str(program.process.pid))
+        return found.split() if found else []
+
+    def test_del_walks_back_through_the_folder(self):
+        names = [f"tex{i}.bmp" for i in range(5)]
+        for i, name in enumerate(names):
+            make_texture(os.path.join(self.folder, name), 20 + i, 10)
+        program = Program(self.display, BUILD_DIR, self.folder)
+        self.addCleanup(program.close)
+        trash_files = os.path.join(program.env["XDG_DATA_HOME"], "Trash", "files")
+        program.wait_title(BASE_TITLE)
+        _, _, _, height = program.geometry()
+        program.click(70, int(height * 0.9))
+        # The first key selects the first entry; End then goes to the last.
+        program.type_keys("Home", "End")
+        program.wait_title(f"{BASE_TITLE} // {self.folder}/tex4.bmp 24x10")
+        windows = self.windows_of(program)
+
+        # Entry 2 of 5: the file before it is shown.
+        program.type_keys("Up", "Up")
+        program.wait_title(f"{BASE_TITLE} // {self.folder}/tex2.bmp 22x10")
+        program.type_keys("Delete")
+        program.wait_title(f"{BASE_TITLE} // {self.folder}/tex1.bmp 21x10")
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "tex2.bmp")))
+        self.assertEqual(sorted(os.listdir(trash_files)), ["tex2.bmp"])
+
+        # Then down to the first entry: its successor becomes the new first.
+        for gone, shown, width in [("tex1.bmp", "tex0.bmp", 20), ("tex0.bmp", "tex3.bmp", 23),
+                                   ("tex3.bmp", "tex4.bmp", 24)]:
+            program.type_keys("Delete")
+            program.wait_title(f"{BASE_TITLE} // {self.folder}/{shown} {width}x10")
+            self.assertFalse(os.path.exists(os.path.join(self.folder, gone)))
+            self.assertIn(gone, os.listdir(trash_files))
+            self.assertEqual(self.windows_of(program), windows, "a question was asked")
+
+        # The last file: the list is empty and the title says the view failed.
+        program.type_keys("Delete")
+        program.wait_title(f"{BASE_TITLE} [Unknown format]")
+        self.assertEqual(sorted(os.listdir(trash_files)), sorted(names))
+        self.assertEqual([n for n in os.listdir(self.folder) if n.endswith(".bmp")], [])
+        self.assertEqual(self.windows_of(program), windows, "a question was asked")
+
+
+if __name__ == "__main__":
+    unittest.main()
