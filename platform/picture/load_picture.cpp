@@ -1,6 +1,8 @@
 #include "platform/picture/load_picture.h"
 
+#include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/core/failure.h"
@@ -31,18 +33,37 @@ QImage Decode(const QByteArray& bytes) {
     throw failure.value_or(picture::DecodeError("not a picture in a format Mosaivo reads"));
 }
 
+// Runs one step of loading; its ways of failing become a Failure naming the file.
+template <typename Step>
+auto NamingFailures(const QString& name, Step step) -> decltype(step()) {
+    std::string reason;
+    try {
+        return step();
+    } catch (const picture::DecodeError& error) {
+        reason = error.what();
+    } catch (const std::bad_alloc&) {
+        // Our own buffers and Qt's containers throw this when memory runs out.
+        reason = "too large for the memory available";
+    }
+    throw Failure("Cannot show \"" + name.toStdString() + "\": " + reason + ".");
+}
+
 }  // namespace
 
 QImage LoadPicture(const BytePath& path) {
     if (path.empty()) return QImage();
-    try {
-        QImage image = Decode(picture::ReadPictureFile(path));
+    const QString name = DisplayText(path);
+    return DecodePicture(NamingFailures(name, [&] { return picture::ReadPictureFile(path); }),
+                         name);
+}
+
+QImage DecodePicture(const QByteArray& bytes, const QString& nameForMessages) {
+    return NamingFailures(nameForMessages, [&] {
+        if (bytes.isEmpty()) throw picture::DecodeError("is empty");
+        QImage image = Decode(bytes);
         if (image.isNull()) throw picture::DecodeError("too large for the memory available");
         return image;
-    } catch (const picture::DecodeError& error) {
-        throw Failure("Cannot show \"" + DisplayText(path).toStdString() + "\": " + error.what() +
-                      ".");
-    }
+    });
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+#include <QString>
 
 #include "platform/core/byte_path.h"
 
@@ -14,5 +16,9 @@ namespace platform {
 // Failure, naming the file and the reason, for a file that can't be read or
 // decoded and for a path that names a folder.
 QImage LoadPicture(const BytePath& path);
+
+// The same for a file's content already in memory; nameForMessages is how
+// the Failure names its source.
+QImage DecodePicture(const QByteArray& bytes, const QString& nameForMessages);
 
 }  // namespace platform

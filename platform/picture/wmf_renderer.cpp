@@ -8,15 +8,16 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/core/failure.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/limited_child.h"
-#include "platform/picture/picture_limits.h"
 #include "platform/picture/unique_fd.h"
+#include "platform/picture/wmf_answer.h"
 #include "platform/picture/wmf_helper.h"
-#include "platform/picture/wmf_protocol.h"
 
 namespace platform {
 namespace {
@@ -79,10 +80,6 @@ UniqueFd MemoryFileHolding(std::string_view bytes) {
     return file;
 }
 
-[[noreturn]] void ThrowUnusableAnswer() {
-    throw DecodeError("the Windows metafile renderer gave an unusable answer");
-}
-
 // Why the helper ended without a full answer.
 [[noreturn]] void ThrowForStatus(int status) {
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
@@ -93,12 +90,7 @@ UniqueFd MemoryFileHolding(std::string_view bytes) {
         throw DecodeError(std::string("the helper program ") + kHelperName + " could not run");
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
         throw DecodeError("damaged Windows metafile");
-    ThrowUnusableAnswer();
-}
-
-bool IsUsable(const wmf_protocol::Header& header) {
-    return header.magic == wmf_protocol::kMagic && header.width >= 1 && header.height >= 1 &&
-           header.width <= unsigned{kMaxSide} && header.height <= unsigned{kMaxSide};
+    throw DecodeError("the Windows metafile renderer gave an unusable answer");
 }
 
 }  // namespace
@@ -116,19 +108,11 @@ QImage RenderWmf(std::string_view bytes) {
     LimitedChild child(helper, input.get(), kHelperLimits);
     input.reset();
 
-    wmf_protocol::Header header{};
-    if (!child.readExactly(&header, sizeof header, deadline)) ThrowForStatus(child.wait(deadline));
-    if (!IsUsable(header)) ThrowUnusableAnswer();
-    QImage image(static_cast<int>(header.width), static_cast<int>(header.height),
-                 QImage::Format_ARGB32);
-    if (image.isNull()) throw DecodeError("too large for the memory available");
-    // 32-bit rows have no padding, so the pixels arrive as one block.
-    if (!child.readExactly(image.bits(), static_cast<std::size_t>(image.sizeInBytes()), deadline))
-        ThrowForStatus(child.wait(deadline));
-    if (!child.outputEnded(deadline)) ThrowUnusableAnswer();
+    std::optional<QImage> image = picture::ReadWmfAnswer(
+        [&](void* into, std::size_t size) { return child.readExactly(into, size, deadline); });
     const int status = child.wait(deadline);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ThrowForStatus(status);
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!image || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ThrowForStatus(status);
+    return std::move(*image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 }  // namespace picture

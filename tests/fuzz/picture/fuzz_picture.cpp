@@ -1,0 +1,55 @@
+#include "tests/fuzz/picture/fuzz_picture.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <memory>
+#include <string_view>
+
+#include "platform/core/failure.h"
+#include "platform/picture/load_picture.h"
+#include "platform/picture/picture_limits.h"
+#include "platform/picture/wmf_helper.h"
+
+namespace picturefuzz {
+namespace {
+
+void SetUp() {
+    static const std::unique_ptr<QCoreApplication> app = [] {
+        static int argc = 1;
+        static char name[] = "fuzz";
+        static char* argv[] = {name, nullptr};
+        return std::make_unique<QCoreApplication>(argc, argv);
+    }();
+    platform::SetWmfHelperPath(MOSAIVO_WMF_HELPER);
+    platform::SetWmfHelperTimeout(std::chrono::seconds(3));
+}
+
+}  // namespace
+
+QByteArray Wrap(const std::uint8_t* data, std::size_t size) {
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(data),
+                                   static_cast<qsizetype>(size));
+}
+
+bool IsShowable(const QImage& image) {
+    const bool knownFormat = image.format() == QImage::Format_ARGB32_Premultiplied ||
+                             image.format() == QImage::Format_RGB32;
+    return !image.isNull() && knownFormat && image.width() <= platform::picture::kMaxSide &&
+           image.height() <= platform::picture::kMaxSide;
+}
+
+void DecodeCheckingOutcome(const QByteArray& bytes) {
+    try {
+        PICTURE_FUZZ_CHECK(IsShowable(platform::DecodePicture(bytes, "fuzz input")));
+    } catch (const platform::Failure& failure) {
+        PICTURE_FUZZ_CHECK(
+            std::string_view(failure.what()).starts_with("Cannot show \"fuzz input\": "));
+    }
+}
+
+}  // namespace picturefuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    picturefuzz::SetUp();
+    return 0;
+}

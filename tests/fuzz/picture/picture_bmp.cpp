@@ -1,0 +1,35 @@
+// Our bitmap reader: the bytes as a BMP file and, past its file header, as a
+// headerless DIB, so every seed drives both.
+#include <algorithm>
+#include <string_view>
+
+#include "platform/picture/bmp_decoder.h"
+#include "platform/picture/decode_error.h"
+#include "platform/picture/picture_limits.h"
+#include "tests/fuzz/picture/fuzz_picture.h"
+
+namespace {
+
+template <typename Decoder>
+void DecodeChecked(Decoder decode, std::string_view bytes) {
+    try {
+        const QImage image = decode(bytes);
+        PICTURE_FUZZ_CHECK(!image.isNull() &&
+                           image.format() == QImage::Format_ARGB32_Premultiplied);
+        PICTURE_FUZZ_CHECK(image.width() <= platform::picture::kMaxSide &&
+                           image.height() <= platform::picture::kMaxSide);
+    } catch (const platform::picture::DecodeError&) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (platform::picture::IsBmpFile(bytes)) {
+        DecodeChecked(platform::picture::DecodeBmpFile, bytes);
+        bytes.remove_prefix(std::min<std::size_t>(bytes.size(), 14));
+    }
+    DecodeChecked(platform::picture::DecodeHeaderlessDib, bytes);
+    return 0;
+}

@@ -1,0 +1,33 @@
+// The loader's reading of the metafile helper's answer, which is not trusted:
+// the input stands for everything the helper wrote.
+#include <cstring>
+#include <string_view>
+
+#include "platform/picture/decode_error.h"
+#include "platform/picture/picture_limits.h"
+#include "platform/picture/wmf_answer.h"
+#include "tests/fuzz/picture/fuzz_picture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view output(reinterpret_cast<const char*>(data), size);
+    const auto read = [&](void* into, std::size_t count) {
+        if (count > output.size()) {
+            output = {};
+            return false;
+        }
+        std::memcpy(into, output.data(), count);
+        output.remove_prefix(count);
+        return true;
+    };
+    try {
+        if (const std::optional<QImage> image = platform::picture::ReadWmfAnswer(read)) {
+            PICTURE_FUZZ_CHECK(image->format() == QImage::Format_ARGB32);
+            PICTURE_FUZZ_CHECK(!image->isNull() && image->width() <= platform::picture::kMaxSide &&
+                               image->height() <= platform::picture::kMaxSide);
+            // A picture only from an answer of exactly the header and its pixels.
+            PICTURE_FUZZ_CHECK(size == 12 + std::size_t(image->sizeInBytes()));
+        }
+    } catch (const platform::picture::DecodeError&) {
+    }
+    return 0;
+}
