@@ -14,6 +14,7 @@
 #include "platform/core/failure.h"
 #include "platform/trash/trash_can.h"
 #include "platform/trash/trash_info.h"
+#include "platform/trash/trash_syscalls.h"
 
 namespace platform {
 namespace {
@@ -46,7 +47,7 @@ BytePath OriginalPath(const BytePath& canonicalPath, const TrashCan& can) {
 
 void WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        const ssize_t written = TrashCalls().write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) throw Failure("its trash record can't be written: " + ErrnoText(errno));
         bytes.remove_prefix(static_cast<size_t>(written));
@@ -57,14 +58,16 @@ void WriteAll(int fd, std::string_view bytes) {
 // crash never leaves a trashed file without its original path.
 void WriteInfo(FileDescriptor fd, std::string_view text) {
     WriteAll(fd.get(), text);
-    if (fsync(fd.get()) != 0 || fd.Close() != 0)
+    if (TrashCalls().fsync(fd.get()) != 0 || fd.Close() != 0)
         throw Failure("its trash record can't be written: " + ErrnoText(errno));
 }
 
 // rename that never replaces an entry. File systems without RENAME_NOREPLACE
 // (NFS, some FUSE) get a check first; the unique info file already claims the name.
 int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
-    if (renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (TrashCalls().renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) ==
+        0)
+        return 0;
     if (errno != EINVAL) return -1;
     struct stat existing {};
     if (fstatat(toFolder, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
