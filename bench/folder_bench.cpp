@@ -1,0 +1,118 @@
+// The file list on a folder of 100,000 files, half of them textures: reading
+// it again, and the Delete command that re-reads it and shows the file before.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <memory>
+
+#include "bench/support/bench_data.h"
+#include "bench/support/limits.h"
+#include "bench/support/paired.h"
+#include "bench/support/shown_form.h"
+#include "deletion/delete_command.h"
+
+namespace bench {
+namespace {
+
+constexpr int kTextures = 50'000;
+// The file the Delete benchmark removes, and the picture before it.
+constexpr int kDeleted = 25'000;
+const char* const kPreviousName = "tex24999.jpg";
+
+std::string TextureName(int index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "tex%05d.bmp", index);
+    return name;
+}
+
+void Touch(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) close(fd);
+}
+
+// 50,000 names the default masks take (empty files, but one real picture
+// before the deleted one) and 50,000 they don't. Made once; a hidden mark
+// says the folder is complete.
+std::string HundredThousandFolder() {
+    const std::string folder = DataSubfolder("folder_100k");
+    const std::string mark = folder + "/.complete";
+    if (access(mark.c_str(), F_OK) == 0) return folder;
+    for (int i = 0; i < kTextures; ++i) {
+        char other[32];
+        std::snprintf(other, sizeof other, "/notes%05d.txt", i);
+        Touch(folder + other);
+        if (i != kDeleted - 1) Touch(folder + "/" + TextureName(i));
+    }
+    EnsureTextureFile(folder + "/" + kPreviousName, {512, 512}, "JPEG");
+    Touch(mark);
+    return folder;
+}
+
+void RemoveFolderContents(const std::string& folder) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir.get()))
+        if (entry->d_name[0] != '.') unlink((folder + "/" + entry->d_name).c_str());
+}
+
+// Until the list is ready to paint: names read, filtered and sorted, the
+// selection set and the view laid out.
+void Refresh(benchmark::State& state) {
+    const std::string folder = HundredThousandFolder();
+    ShownForm1 window(folder, {1920, 1080});
+    platform::FileListBox& list = window.form().FileList();
+    RunPaired(
+        state, 2,
+        [&] {
+            list.refresh();
+            list.setListIndex(kDeleted);
+            list.doItemsLayout();
+        },
+        [&] { benchmark::DoNotOptimize(CountFolderEntries(folder)); });
+}
+
+// Del on a texture until the one before it is shown.
+void DeleteNext(benchmark::State& state) {
+    const std::string folder = HundredThousandFolder();
+    const std::string trash = DataFolder() + "/xdg/Trash";
+    ShownForm1 window(folder, {1920, 1080});
+    platform::FileListBox& list = window.form().FileList();
+    JpegDecoder decoder;
+    RunPaired(
+        state, 2.5, [&] { deletion::DeleteSelectedFile(window.form()); },
+        [&] {
+            benchmark::DoNotOptimize(CountFolderEntries(folder));
+            decoder.decode(folder + "/" + kPreviousName);
+        },
+        [&] {
+            RemoveFolderContents(trash + "/files");
+            RemoveFolderContents(trash + "/info");
+            Touch(folder + "/" + TextureName(kDeleted));
+            list.refresh();
+            list.setListIndex(kDeleted);
+            QApplication::processEvents();
+        });
+    if (list.fileName() != kPreviousName) state.SkipWithError("the file before was not shown");
+    if (!window.trouble().empty()) state.SkipWithError(window.trouble().c_str());
+    Touch(folder + "/" + TextureName(kDeleted));
+}
+
+const bool kRegistered = [] {
+    benchmark::RegisterBenchmark("refresh_100k", Refresh)
+        ->UseManualTime()
+        ->Iterations(20)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("delete_next_100k", DeleteNext)
+        ->UseManualTime()
+        ->Iterations(20)
+        ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+}  // namespace
+}  // namespace bench

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace bench {
+
+// Makes the first paint event of any widget of this process end it at once,
+// after one byte to the descriptor named by MOSAIVO_FIRST_PAINT_FD: the parent
+// times start-up up to there. Call after QApplication exists.
+void ExitAtFirstPaint();
+
+}  // namespace bench

@@ -1,0 +1,17 @@
+// The program's own start-up (as viewer/main.cpp does it), ending at its first paint.
+#include <QApplication>
+
+#include "bench/startup/first_paint.h"
+#include "deletion/delete_command.h"
+#include "platform/core/program_facts.h"
+#include "viewer/form1.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    bench::ExitAtFirstPaint();
+    QApplication::setApplicationName(QStringLiteral("Mosaivo"));
+    viewer::Form1 form(platform::ProgramFolder());
+    deletion::InstallDeleteCommand(form);
+    form.loadAndShow();
+    return QApplication::exec();
+}

@@ -1,0 +1,59 @@
+// Start-up: process start to the first paint of the main window, against a
+// minimal Qt Widgets program to its first paint, both started afresh.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "bench/support/paired.h"
+
+extern char** environ;
+
+namespace bench {
+namespace {
+
+// Starts `program` and waits for its first-paint byte, then for its end.
+void StartUntilFirstPaint(const std::string& program) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    const int writeEnd = dup(pipeFds[1]);  // without close-on-exec: the child's
+    setenv("MOSAIVO_FIRST_PAINT_FD", std::to_string(writeEnd).c_str(), 1);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ);
+    close(writeEnd);
+    close(pipeFds[1]);
+    char byte = 0;
+    const ssize_t got = spawned == 0 ? read(pipeFds[0], &byte, 1) : -1;
+    close(pipeFds[0]);
+    int status = 0;
+    if (spawned == 0) waitpid(child, &status, 0);
+    if (got != 1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(program + " did not reach its first paint");
+}
+
+void Startup(benchmark::State& state) {
+    const std::string folder = MOSAIVO_BENCH_PROBE_DIR;
+    try {
+        RunPaired(
+            state, 2.5, [&] { StartUntilFirstPaint(folder + "/mosaivo_startup_probe"); },
+            [&] { StartUntilFirstPaint(folder + "/minimal_startup_probe"); });
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+const bool kRegistered = [] {
+    benchmark::RegisterBenchmark("startup", Startup)
+        ->UseManualTime()
+        ->Iterations(20)
+        ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+}  // namespace
+}  // namespace bench

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <string>
+
+namespace bench {
+
+// Sets the environment every benchmark program runs in, before QApplication:
+// the offscreen platform with a 3840 × 4096 screen, and XDG_DATA_HOME inside
+// the data folder so the Delete command's trash is a private one.
+void UseBenchEnvironment();
+
+// The benchmarks' own folder of generated files (made once, kept between runs).
+std::string DataFolder();
+// The folder `name` inside the data folder, created when missing.
+std::string DataSubfolder(const std::string& name);
+
+// A texture-like picture: smooth colour ramps with fine noise, every pixel
+// different enough that a misplaced copy would show.
+QImage TextureImage(QSize size);
+// Makes `path` a TextureImage file of `size` in `format` ("JPEG", "BMP")
+// unless it exists.
+void EnsureTextureFile(const std::string& path, QSize size, const char* format);
+
+}  // namespace bench

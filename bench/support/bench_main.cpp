@@ -1,0 +1,18 @@
+// Main of every benchmark program: Qt on the offscreen platform with one large
+// screen, so the window gets the client sizes the measures name, and the trash
+// in the benchmark's own data folder.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "bench/support/bench_data.h"
+
+int main(int argc, char** argv) {
+    bench::UseBenchEnvironment();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,71 @@
+#include "bench/support/limits.h"
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstdio>
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace bench {
+
+void MemsetImage(QImage& image, int value) {
+    std::memset(image.bits(), value, static_cast<size_t>(image.sizeInBytes()));
+}
+
+void CopyImageBytes(const QImage& from, std::vector<unsigned char>& to) {
+    to.resize(static_cast<size_t>(from.sizeInBytes()));
+    std::memcpy(to.data(), from.constBits(), to.size());
+}
+
+void ReadWholeFile(const std::string& path, std::vector<char>& buffer) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    const off_t size = lseek(fd, 0, SEEK_END);
+    lseek(fd, 0, SEEK_SET);
+    buffer.resize(static_cast<size_t>(size));
+    size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t got = read(fd, buffer.data() + filled, buffer.size() - filled);
+        if (got <= 0) break;
+        filled += static_cast<size_t>(got);
+    }
+    close(fd);
+    if (filled != buffer.size()) throw std::runtime_error("cannot read " + path);
+}
+
+size_t CountFolderEntries(const std::string& folder) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) throw std::runtime_error("cannot read " + folder);
+    size_t count = 0;
+    while (const dirent* entry = readdir(dir.get())) count += entry->d_name[0] != '.';
+    return count;
+}
+
+void JpegDecoder::decode(const std::string& path) {
+    ReadWholeFile(path, file_);
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<unsigned char*>(file_.data()), file_.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&info);
+    const size_t stride = size_t(info.output_width) * 4;
+    pixels_.resize(stride * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels_.data() + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+}
+
+}  // namespace bench

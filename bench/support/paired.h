@@ -1,0 +1,22 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace bench {
+
+// Times the program's own path and its physical limit side by side: one run of
+// each per iteration, their order swapped every iteration, so that drift of the
+// shared machine and cache warmth fall on both alike. `prepare` runs untimed
+// before each run of the program (restoring a deleted file, say). The
+// iteration time reported is the program's; the counters are the median of
+// the per-iteration ratios program / limit, the goal for it, and the median
+// times of both in milliseconds.
+void RunPaired(benchmark::State& state, double goal, const std::function<void()>& program,
+               const std::function<void()>& limit, const std::function<void()>& prepare = {});
+
+// Reports a ratio measured once (resident memory, say) with its goal.
+void ReportRatio(benchmark::State& state, double goal, double program, double limit);
+
+}  // namespace bench

@@ -1,0 +1,41 @@
+#include "bench/support/shown_form.h"
+
+#include <QApplication>
+#include <stdexcept>
+
+#include "deletion/delete_command.h"
+
+namespace bench {
+
+ShownForm1::ShownForm1(const std::string& folder, QSize client) {
+    platform::ServiceHooks hooks;
+    hooks.beep = [this] { ++beeps_; };
+    hooks.messageBox = [this](const QString&, const QString&) { ++messages_; };
+    hooks_ = std::make_unique<platform::ScopedServiceHooks>(std::move(hooks));
+    form_ = std::make_unique<viewer::Form1>(folder);
+    deletion::InstallDeleteCommand(*form_);
+    form_->loadAndShow();
+    QApplication::processEvents();
+    form_->setWindowState(platform::WindowState::Normal);
+    QApplication::processEvents();
+    const QSize frame = form_->size() - form_->surface().size();
+    form_->resize(client + frame);
+    QApplication::processEvents();
+    if (form_->surface().size() != client)
+        throw std::runtime_error("the window's client area did not take the asked size");
+}
+
+ShownForm1::~ShownForm1() = default;
+
+void ShownForm1::show(int index) {
+    form_->FileList().setListIndex(index);
+    form_->FileList_Click();
+}
+
+std::string ShownForm1::trouble() const {
+    if (beeps_ == 0 && messages_ == 0) return {};
+    return std::to_string(beeps_) + " beeps and " + std::to_string(messages_) +
+           " message boxes: the path failed";
+}
+
+}  // namespace bench

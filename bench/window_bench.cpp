@@ -1,0 +1,112 @@
+// Tiling, presenting and loading: the steps of flipping through textures, each
+// against the memory or decoding work it can't go below.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "bench/support/bench_data.h"
+#include "bench/support/limits.h"
+#include "bench/support/paired.h"
+#include "bench/support/shown_form.h"
+
+namespace bench {
+namespace {
+
+constexpr QSize k4k(3840, 2160);
+constexpr QSize kFullHd(1920, 1080);
+
+struct TileCase {
+    const char* name;
+    QSize texture;
+};
+constexpr TileCase kTileCases[] = {{"tile_2x1", {2, 1}},
+                                   {"tile_3x3", {3, 3}},
+                                   {"tile_64x64", {64, 64}},
+                                   {"tile_1000x700", {1000, 700}}};
+
+// A folder holding one picture file, made on first use.
+std::string OnePictureFolder(const std::string& name, QSize size, const char* format,
+                             const char* suffix) {
+    const std::string folder = DataSubfolder(name);
+    EnsureTextureFile(folder + "/texture." + suffix, size, format);
+    return folder;
+}
+
+void FailOnTrouble(benchmark::State& state, const ShownForm1& window) {
+    if (!window.trouble().empty()) state.SkipWithError(window.trouble().c_str());
+}
+
+// TileBackground on a 4K client area whose backing image is already complete.
+void Tile(benchmark::State& state, QSize texture) {
+    const std::string folder = OnePictureFolder(
+        "tile_" + std::to_string(texture.width()) + "x" + std::to_string(texture.height()), texture,
+        "BMP", "bmp");
+    ShownForm1 window(folder, k4k);
+    window.show(0);
+    QImage& backing = window.form().surface().backingImage();
+    RunPaired(
+        state, 0.5, [&] { window.form().TileBackground(); }, [&] { MemsetImage(backing, 0x5a); });
+    FailOnTrouble(state, window);
+}
+
+// The tiles reaching the window: the backing image painted to the window's
+// backing store.
+void Present(benchmark::State& state) {
+    ShownForm1 window(OnePictureFolder("tile_64x64", {64, 64}, "BMP", "bmp"), k4k);
+    window.show(0);
+    const QImage& backing = window.form().surface().backingImage();
+    std::vector<unsigned char> copy;
+    CopyImageBytes(backing, copy);
+    RunPaired(
+        state, 1.2, [&] { window.form().surface().refresh(); },
+        [&] { CopyImageBytes(backing, copy); });
+    FailOnTrouble(state, window);
+}
+
+// A click on the file list until its picture is tiled over the window.
+void LoadJpeg(benchmark::State& state) {
+    const std::string folder = OnePictureFolder("jpeg_4096", {4096, 4096}, "JPEG", "jpg");
+    ShownForm1 window(folder, kFullHd);
+    window.show(0);
+    JpegDecoder decoder;
+    decoder.decode(folder + "/texture.jpg");
+    RunPaired(
+        state, 1.2, [&] { window.show(0); }, [&] { decoder.decode(folder + "/texture.jpg"); });
+    FailOnTrouble(state, window);
+}
+
+void LoadBmp(benchmark::State& state) {
+    const std::string folder = OnePictureFolder("bmp_4096", {4096, 4096}, "BMP", "bmp");
+    ShownForm1 window(folder, kFullHd);
+    window.show(0);
+    std::vector<char> buffer;
+    ReadWholeFile(folder + "/texture.bmp", buffer);
+    RunPaired(
+        state, 4, [&] { window.show(0); }, [&] { ReadWholeFile(folder + "/texture.bmp", buffer); });
+    FailOnTrouble(state, window);
+}
+
+const bool kRegistered = [] {
+    for (const TileCase& tile : kTileCases)
+        benchmark::RegisterBenchmark(tile.name, Tile, tile.texture)
+            ->UseManualTime()
+            ->Iterations(30)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("present_4k", Present)
+        ->UseManualTime()
+        ->Iterations(30)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("load_jpeg_4096", LoadJpeg)
+        ->UseManualTime()
+        ->Iterations(10)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("load_bmp_4096", LoadBmp)
+        ->UseManualTime()
+        ->Iterations(10)
+        ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+}  // namespace
+}  // namespace bench
