@@ -77,8 +77,12 @@ std::vector<std::string> ReadFolderEntries(const BytePath& folder, EntryKind kin
         FolderFailure(folder, error);
     }
     std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = readdir(dir.get())) {
+    for (;;) {
+        // readdir keeps errno at its end: a failed stat of a dangling link or a
+        // loop before it must not pass for a read error.
+        errno = 0;
+        const dirent* entry = readdir(dir.get());
+        if (entry == nullptr) break;
         const char* name = entry->d_name;
         if (name[0] == '.') continue;  // hidden, and the "." and ".." entries
         unsigned char type = entry->d_type;
