@@ -42,8 +42,11 @@ QRgb PaletteColour(const DibHeader& h, unsigned index) {
     return h.palette[index];
 }
 
+// Only bitmaps with an alpha mask have transparency; the rest come out as
+// opaque RGB32, which the preview and the window show without converting.
 QImage NewImage(const DibHeader& h) {
-    QImage image(h.width, h.height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(h.width, h.height,
+                 h.alphaMask != 0 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull()) throw DecodeError("too large for the memory available");
     return image;
 }
@@ -52,6 +55,12 @@ QImage NewImage(const DibHeader& h) {
 QRgb* DestinationRow(QImage& image, const DibHeader& h, int storedRow) {
     const int y = h.topDown ? storedRow : h.height - 1 - storedRow;
     return reinterpret_cast<QRgb*>(image.scanLine(y));
+}
+
+// 24-bit rows are the common texture; a loop of their own, without the
+// per-pixel choice of the general one, decodes them several times faster.
+void DecodeRow24(const std::uint8_t* in, QRgb* out, int width) {
+    for (int x = 0; x < width; ++x, in += 3) out[x] = qRgb(in[2], in[1], in[0]);
 }
 
 QImage DecodePlain(const DibHeader& h, std::string_view pixels) {
@@ -63,6 +72,10 @@ QImage DecodePlain(const DibHeader& h, std::string_view pixels) {
     for (int row = 0; row < h.height; ++row) {
         const auto* in = reinterpret_cast<const std::uint8_t*>(pixels.data()) + row * rowBytes;
         QRgb* out = DestinationRow(image, h, row);
+        if (h.bitCount == 24) {
+            DecodeRow24(in, out, h.width);
+            continue;
+        }
         for (int x = 0; x < h.width; ++x) {
             switch (h.bitCount) {
                 case 1:
@@ -76,9 +89,6 @@ QImage DecodePlain(const DibHeader& h, std::string_view pixels) {
                 }
                 case 8:
                     out[x] = PaletteColour(h, in[x]);
-                    break;
-                case 24:
-                    out[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
                     break;
                 default: {  // 16 or 32 bits with channel masks
                     const std::uint32_t pixel = h.bitCount == 16

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-// The picture in a file, as Format_ARGB32_Premultiplied with its alpha kept.
+// The picture in a file: Format_RGB32 when it is opaque (no alpha channel),
+// else Format_ARGB32_Premultiplied with its alpha kept.
 // The format is told by the content, not the name: bitmaps and headerless
 // DIBs, GIF (first frame), JPEG, icons (largest image), Windows metafiles
 // (rendered at 96 dpi) and whatever else Qt's image plugins read, up to

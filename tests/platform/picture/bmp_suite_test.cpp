@@ -68,7 +68,9 @@ int LargestDifference(const QImage& ours, const QImage& reference) {
 TEST_P(GoodBitmap, LoadsAtItsTrueSizeWithItsColours) {
     const QImage image = platform::LoadPicture(GetParam());
     ASSERT_EQ(image.size(), HeaderSize(GetParam()));
-    EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(image.format() == QImage::Format_RGB32 ||
+                image.format() == QImage::Format_ARGB32_Premultiplied)
+        << image.format();
     const QImage reference = QImage(QString::fromStdString(GetParam()))
                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_LE(LargestDifference(image, reference), 7);

@@ -50,7 +50,9 @@ TEST_P(Formats, LoadByContentWhateverTheName) {
     testsupport::TempFolder folder;
     const QImage image = platform::LoadPicture(folder.write(GetParam().name, GetParam().bytes));
     ASSERT_EQ(image.size(), GetParam().size);
-    EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(image.format() == QImage::Format_RGB32 ||
+                image.format() == QImage::Format_ARGB32_Premultiplied)
+        << image.format();
     const QRgb middle = image.pixel(image.width() / 2, image.height() / 2);
     EXPECT_NEAR(qRed(middle), qRed(GetParam().colour), 8);
     EXPECT_NEAR(qGreen(middle), qGreen(GetParam().colour), 8);
@@ -90,6 +92,17 @@ TEST(PictureAlpha, KeepsTransparencyPremultiplied) {
     const QRgb pixel = reinterpret_cast<const QRgb*>(image.constScanLine(0))[0];
     EXPECT_EQ(qAlpha(pixel), 128);
     EXPECT_EQ(qRed(pixel), 128);  // premultiplied
+}
+
+// The preview shares an opaque picture instead of copying it; that needs RGB32.
+TEST(PictureAlpha, OpaquePicturesComeOutAsRgb32) {
+    testsupport::TempFolder folder;
+    for (const auto& [name, bytes] :
+         {std::pair{"stone.bmp", picturetest::SolidBmp(5, 3, kRed)},
+          std::pair{"photo.jpg", picturetest::Encode(Solid(16, 8, kRed), "jpg")},
+          std::pair{"flat.png", picturetest::Encode(Solid(2, 2, kRed), "png")}})
+        EXPECT_EQ(platform::LoadPicture(folder.write(name, bytes)).format(), QImage::Format_RGB32)
+            << name;
 }
 
 TEST(PictureSize, LoadsTheLargestTexturesAndRefusesBiggerOnesUnread) {
