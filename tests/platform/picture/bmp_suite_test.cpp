@@ -15,10 +15,14 @@
 
 namespace {
 
+const std::string kSuiteFolder = MOSAIVO_CORPUS_DIR "/bmpsuite/";
+
+// The suite lives beside the project, not in it; without it these cases are
+// left out and BmpSuite.IsAvailable says so.
 std::vector<std::string> SuiteFiles(const char* folder) {
     std::vector<std::string> files;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(MOSAIVO_CORPUS_DIR "/bmpsuite/") + folder))
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(kSuiteFolder + folder, error))
         files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     return files;
@@ -93,6 +97,15 @@ TEST_P(OtherBitmap, LoadsOrFailsCleanly) {
     }
 }
 
+TEST(BmpSuite, IsAvailable) {
+    if (!std::filesystem::is_directory(kSuiteFolder + "g"))
+        GTEST_SKIP() << "the BMP suite is not at " << kSuiteFolder
+                     << " (configure with -DMOSAIVO_CORPUS_DIR=<folder holding bmpsuite/>)";
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GoodBitmap);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BadBitmap);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OtherBitmap);
 INSTANTIATE_TEST_SUITE_P(Suite, GoodBitmap, testing::ValuesIn(SuiteFiles("g")), TestName);
 INSTANTIATE_TEST_SUITE_P(Suite, BadBitmap, testing::ValuesIn(SuiteFiles("b")), TestName);
 INSTANTIATE_TEST_SUITE_P(Questionable, OtherBitmap, testing::ValuesIn(SuiteFiles("q")), TestName);
