@@ -2,6 +2,7 @@
 // against the memory or decoding work it can't go below.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <memory>
 #include <vector>
 
@@ -50,8 +51,9 @@ void Tile(benchmark::State& state, QSize texture) {
     FailOnTrouble(state, window);
 }
 
-// The tiles reaching the window: the backing image painted to the window's
-// backing store.
+// The tiles reaching the window: the surface's pending paint, as the event
+// loop runs it after a handler, copies the backing image to the window's
+// backing store and flushes it.
 void Present(benchmark::State& state) {
     ShownForm1 window(OnePictureFolder("tile_64x64", {64, 64}, "BMP", "bmp"), k4k);
     window.show(0);
@@ -59,7 +61,11 @@ void Present(benchmark::State& state) {
     std::vector<unsigned char> copy;
     CopyImageBytes(backing, copy);
     RunPaired(
-        state, 1.2, [&] { window.form().surface().refresh(); },
+        state, 1.2,
+        [&] {
+            window.form().surface().refresh();
+            QApplication::processEvents();
+        },
         [&] { CopyImageBytes(backing, copy); });
     FailOnTrouble(state, window);
 }

@@ -1,7 +1,11 @@
 #include "platform/forms/bitblt.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -13,6 +17,33 @@ bool Is32Bit(const QImage& image) {
 }
 
 constexpr size_t kPixelBytes = 4;
+
+// One thread writing a 4K window image is held up by its own stores, well
+// below what the memory takes; a few threads, each on its own run of rows,
+// come near that. The copy stays inside the call: the threads are joined
+// before it returns, so callers see a plain single-threaded function. Jobs
+// under a few megabytes stay on the calling thread, where starting threads
+// would cost more than it saves.
+constexpr size_t kBytesPerThread = size_t(2) << 20;
+constexpr unsigned kMaxThreads = 8;
+
+// Runs work(begin, end) over [0, rows) in contiguous parts, the last on the
+// calling thread.
+void SplitRows(int rows, size_t rowBytes, const std::function<void(int, int)>& work) {
+    if (rows <= 0) return;
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t most = std::min({size_t(kMaxThreads), cores, static_cast<size_t>(rows)});
+    const auto threads = static_cast<unsigned>(
+        std::clamp(static_cast<size_t>(rows) * rowBytes / kBytesPerThread, size_t(1), most));
+    std::vector<std::jthread> helpers;
+    helpers.reserve(threads - 1);
+    const auto partStart = [&](unsigned part) {
+        return static_cast<int>(static_cast<int64_t>(rows) * part / threads);
+    };
+    for (unsigned part = 0; part + 1 < threads; ++part)
+        helpers.emplace_back(work, partStart(part), partStart(part + 1));
+    work(partStart(threads - 1), rows);
+}
 
 }  // namespace
 
@@ -64,31 +95,24 @@ void BlitTileGrid(QImage& destination, const QImage& source, int tileWidth, int 
     const size_t stride = static_cast<size_t>(destination.bytesPerLine());
     const size_t rowBytes = static_cast<size_t>(coveredWidth) * kPixelBytes;
     const size_t tileBytes = static_cast<size_t>(tileWidth) * kPixelBytes;
+    const int bandHeight = std::min(tileHeight, coveredHeight);
 
     // First band: each of the tile's rows, then doubled along the row.
-    const int bandHeight = std::min(tileHeight, coveredHeight);
-    for (int row = 0; row < bandHeight; ++row) {
-        uchar* line = bits + static_cast<size_t>(row) * stride;
-        std::memcpy(line, source.constScanLine(row), std::min(tileBytes, rowBytes));
-        for (size_t filled = tileBytes; filled < rowBytes; filled *= 2)
-            std::memcpy(line + filled, line, std::min(filled, rowBytes - filled));
-    }
-    // Then the band repeats downwards; each row is a copy of the one a tile
-    // height above it, in runs as long as the part already filled.
-    for (int row = bandHeight; row < coveredHeight;) {
-        const int run = std::min(row - row % tileHeight, coveredHeight - row);
-        const int from = row % tileHeight;
-        if (stride == rowBytes) {
-            std::memcpy(bits + static_cast<size_t>(row) * stride,
-                        bits + static_cast<size_t>(from) * stride,
-                        static_cast<size_t>(run) * stride);
-        } else {
-            for (int k = 0; k < run; ++k)
-                std::memcpy(bits + static_cast<size_t>(row + k) * stride,
-                            bits + static_cast<size_t>(from + k) * stride, rowBytes);
+    SplitRows(bandHeight, rowBytes, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+            uchar* line = bits + static_cast<size_t>(row) * stride;
+            std::memcpy(line, source.constScanLine(row), std::min(tileBytes, rowBytes));
+            for (size_t filled = tileBytes; filled < rowBytes; filled *= 2)
+                std::memcpy(line + filled, line, std::min(filled, rowBytes - filled));
         }
-        row += run;
-    }
+    });
+    // Then every further row is a copy of its row in the band. Each thread
+    // takes a run of rows, so a small band stays in its cache while it writes.
+    SplitRows(coveredHeight - bandHeight, rowBytes, [&](int begin, int end) {
+        for (int row = bandHeight + begin; row < bandHeight + end; ++row)
+            std::memcpy(bits + static_cast<size_t>(row) * stride,
+                        bits + static_cast<size_t>(row % tileHeight) * stride, rowBytes);
+    });
 }
 
 }  // namespace platform

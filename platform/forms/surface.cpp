@@ -18,7 +18,11 @@ QColor Surface::background() const { return palette().color(QPalette::Window); }
 
 void Surface::clearBackground() { backing_.fill(background()); }
 
-void Surface::refresh() { repaint(); }
+// Marks the whole surface for the next paint rather than painting now: the
+// handler that refreshes goes on to move the frame and the preview, and the
+// window is presented once with all of it as soon as the handler returns,
+// instead of a full 4K copy for each change.
+void Surface::refresh() { update(); }
 
 void Surface::paintEvent(QPaintEvent* event) {
     QPainter painter(this);

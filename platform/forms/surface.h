@@ -21,7 +21,7 @@ class Surface : public QWidget {
     // Setting the background picture to the empty picture discards what was
     // drawn: the backing image becomes the plain background colour.
     void clearBackground();
-    // Shows the backing image at once.
+    // Shows the backing image as soon as the running handler returns.
     void refresh();
 
     Shape& shape() { return shape_; }

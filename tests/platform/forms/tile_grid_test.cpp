@@ -1,0 +1,96 @@
+// The grid copy (row doubling, band copies split over threads) against one
+// plain BitBlt per tile, pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <vector>
+
+#include "platform/forms/bitblt.h"
+
+namespace {
+
+QImage Pattern(int width, int height, int seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 31 + seed) % 256, (y * 17 + seed) % 256, (x ^ y) % 256));
+    return image;
+}
+
+// An image over a buffer whose lines are longer than its pixels, so code
+// that assumes stride == width × 4 shows; the padding must stay untouched.
+class PaddedImage {
+  public:
+    PaddedImage(int width, int height, int padPixels, int seed)
+        : stride_((width + padPixels) * 4), bytes_(size_t(stride_) * height, 0xA5) {
+        image_ = QImage(bytes_.data(), width, height, stride_, QImage::Format_RGB32);
+        const QImage pattern = Pattern(width, height, seed);
+        for (int y = 0; y < height; ++y)
+            std::copy_n(pattern.constScanLine(y), width * 4, image_.scanLine(y));
+    }
+    QImage& image() { return image_; }
+    const std::vector<uchar>& bytes() const { return bytes_; }
+
+  private:
+    int stride_;
+    std::vector<uchar> bytes_;
+    QImage image_;
+};
+
+struct GridCase {
+    QSize tile;
+    QSize destination;
+    int columns;
+    int rows;
+    int sourcePad;
+    int destinationPad;
+};
+
+std::ostream& operator<<(std::ostream& out, const GridCase& c) {
+    return out << "tile " << c.tile.width() << "x" << c.tile.height() << " on "
+               << c.destination.width() << "x" << c.destination.height() << ", " << c.columns
+               << " x " << c.rows << " tiles, pads " << c.sourcePad << "/" << c.destinationPad;
+}
+
+// Enough tiles to cover the destination plus the spare column and row the
+// window's plan has.
+constexpr int Covering(int length, int tile) { return length / tile + 2; }
+
+class TileGrid : public testing::TestWithParam<GridCase> {};
+
+TEST_P(TileGrid, GivesThePixelsOfOneCopyPerTile) {
+    const GridCase& c = GetParam();
+    PaddedImage source(c.tile.width(), c.tile.height(), c.sourcePad, 3);
+    PaddedImage fast(c.destination.width(), c.destination.height(), c.destinationPad, 9);
+    PaddedImage plain(c.destination.width(), c.destination.height(), c.destinationPad, 9);
+
+    platform::BlitTileGrid(fast.image(), source.image(), c.tile.width(), c.tile.height(), c.columns,
+                           c.rows);
+    for (int column = 0; column < c.columns; ++column)
+        for (int row = 0; row < c.rows; ++row)
+            ASSERT_TRUE(platform::BitBlt(plain.image(), column * c.tile.width(),
+                                         row * c.tile.height(), c.tile.width(), c.tile.height(),
+                                         source.image(), 0, 0, platform::SRCCOPY));
+    // The whole buffers, padding included.
+    EXPECT_TRUE(fast.bytes() == plain.bytes()) << c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TileGrid,
+    testing::Values(
+        GridCase{{1, 1}, {19, 7}, Covering(19, 1), Covering(7, 1), 0, 0},
+        GridCase{{2, 1}, {101, 67}, Covering(101, 2), Covering(67, 1), 0, 3},
+        GridCase{{3, 3}, {100, 100}, Covering(100, 3), Covering(100, 3), 1, 0},
+        GridCase{{37, 23}, {211, 97}, Covering(211, 37), Covering(97, 23), 5, 7},
+        // Tiles larger than the destination: one clipped copy.
+        GridCase{{300, 200}, {120, 90}, 2, 2, 0, 1},
+        // Fewer tiles than cover it: the rest keeps its pixels.
+        GridCase{{37, 23}, {211, 97}, 3, 2, 0, 0},
+        // Large enough that the band copies run on several threads, with the
+        // split falling inside a tile's rows.
+        GridCase{{2, 1}, {1501, 1399}, Covering(1501, 2), Covering(1399, 1), 0, 0},
+        GridCase{{37, 23}, {1501, 1399}, Covering(1501, 37), Covering(1399, 23), 0, 2},
+        GridCase{{1000, 700}, {1921, 1601}, Covering(1921, 1000), Covering(1601, 700), 3, 0}));
+
+}  // namespace
