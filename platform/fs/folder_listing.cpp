@@ -61,6 +61,29 @@ bool GlobMatch(std::string_view mask, std::string_view name) {
     return m == mask.size();
 }
 
+// The usual mask is "*.ext". A name matches it exactly when it ends with
+// ".ext" (letters folded): '*' steps over whole characters, but no UTF-8
+// sequence holds an ASCII byte, so the suffix, starting with one, always
+// begins where a step can stop. On a 100,000-name folder this comparison
+// from the end replaces GlobMatch's backtracking through every name.
+bool IsStarSuffix(std::string_view mask) {
+    return mask.size() >= 2 && mask[0] == '*' && static_cast<unsigned char>(mask[1]) < 0x80 &&
+           mask.find_first_of("*?", 1) == std::string_view::npos;
+}
+
+bool EndsWithFolded(std::string_view name, std::string_view suffix) {
+    if (name.size() < suffix.size()) return false;
+    const std::string_view end = name.substr(name.size() - suffix.size());
+    return std::equal(end.begin(), end.end(), suffix.begin(),
+                      [](char a, char b) { return FoldCase(a) == FoldCase(b); });
+}
+
+bool MaskMatches(std::string_view mask, std::string_view name) {
+    if (mask == "*.*") return true;
+    if (IsStarSuffix(mask)) return EndsWithFolded(name, mask.substr(1));
+    return GlobMatch(mask, name);
+}
+
 [[noreturn]] void FolderFailure(const BytePath& folder, int error) {
     throw Failure("Cannot read the folder \"" + folder + "\": " + ErrnoText(error));
 }
@@ -110,9 +133,8 @@ FileMasks::FileMasks(std::string_view pattern) {
 }
 
 bool FileMasks::matches(std::string_view name) const {
-    return std::any_of(masks_.begin(), masks_.end(), [&](const std::string& mask) {
-        return mask == "*.*" || GlobMatch(mask, name);
-    });
+    return std::any_of(masks_.begin(), masks_.end(),
+                       [&](const std::string& mask) { return MaskMatches(mask, name); });
 }
 
 bool NaturalLess(std::string_view a, std::string_view b) {
