@@ -20,6 +20,9 @@ void DeleteSelectedFile(viewer::Form1& form) {
     int32_t index = old - 1;
     ClampIndex(index, 0, files.listCount());
     files.refresh();
+    // Other programs may have removed files meanwhile: the entry before the
+    // trashed one can then lie past the end of the list read again.
+    ClampIndex(index, 0, files.listCount() - 1);
     if (files.listCount() > 0) files.setListIndex(index);
     form.FileList_Click();
 }
