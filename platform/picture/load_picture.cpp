@@ -29,7 +29,11 @@ QImage Decode(const QByteArray& bytes) {
         failure = error;
     }
     if (picture::LooksLikeDib(view)) return picture::DecodeHeaderlessDib(view);
-    if (std::optional<QImage> image = picture::DecodeTga(bytes)) return *std::move(image);
+    try {
+        if (std::optional<QImage> image = picture::DecodeTga(bytes)) return *std::move(image);
+    } catch (const picture::DecodeError& error) {
+        if (!failure) failure = error;  // a GIF cut short is no damaged TGA
+    }
     throw failure.value_or(picture::DecodeError("not a picture in a format Mosaivo reads"));
 }
 

@@ -41,18 +41,22 @@ QImage ReadCurrent(QImageReader& reader) {
     return image;
 }
 
+// The largest image as the icon's directory gives the sizes, and only that one
+// decoded: a directory of thousands of entries costs one decoding, not
+// thousands. An entry the directory cannot describe means the icon is damaged.
 QImage ReadLargestIcon(QImageReader& reader) {
-    QImage largest;
+    int largest = -1;
+    qint64 largestArea = 0;
     const int count = reader.imageCount();
     for (int index = 0; index < count; ++index) {
         if (!reader.jumpToImage(index)) throw DecodeError(DamagedReason(reader));
-        QImage image = ReadCurrent(reader);
-        const qint64 area = qint64(image.width()) * image.height();
-        if (largest.isNull() || area > qint64(largest.width()) * largest.height())
-            largest = std::move(image);
+        const QSize size = reader.size();
+        if (!size.isValid()) throw DecodeError(DamagedReason(reader));
+        const qint64 area = qint64(size.width()) * size.height();
+        if (largest < 0 || area > largestArea) largest = index, largestArea = area;
     }
-    if (largest.isNull()) throw DecodeError(DamagedReason(reader));
-    return largest;
+    if (largest < 0 || !reader.jumpToImage(largest)) throw DecodeError(DamagedReason(reader));
+    return ReadCurrent(reader);
 }
 
 // With an empty format, the reader is chosen by content.

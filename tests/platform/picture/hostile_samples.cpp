@@ -1,0 +1,108 @@
+#include "tests/platform/picture/hostile_samples.h"
+
+#include <QImage>
+
+#include "tests/platform/picture/picture_fixtures.h"
+
+namespace picturetest {
+
+std::string GifScreenClaiming(unsigned width, unsigned height) {
+    Bytes gif;
+    gif.raw("GIF89a").u16(width).u16(height).u8(0x80).u8(0).u8(0);  // 2-colour table
+    gif.u8(0).u8(0).u8(0).u8(255).u8(255).u8(255);
+    gif.u8(0x2C).u16(0).u16(0).u16(1).u16(1).u8(0);
+    gif.u8(2).u8(2).u8(0x4C).u8(0x01).u8(0);  // clear, index 1, end of information
+    return gif.u8(0x3B).str();
+}
+
+std::string JpegClaiming(unsigned width, unsigned height) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(qRgb(10, 20, 30));
+    std::string jpeg = Encode(image, "jpeg");
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    // Frame header: marker, length, precision, height, width (big-endian).
+    jpeg[frame + 5] = static_cast<char>(height >> 8);
+    jpeg[frame + 6] = static_cast<char>(height & 0xFF);
+    jpeg[frame + 7] = static_cast<char>(width >> 8);
+    jpeg[frame + 8] = static_cast<char>(width & 0xFF);
+    return jpeg;
+}
+
+std::string TiffClaiming(std::uint32_t width, std::uint32_t height) {
+    Bytes tiff;
+    tiff.raw("II").u16(42).u32(8);
+    auto tag = [&](unsigned id, unsigned type, std::uint32_t value) {
+        tiff.u16(id).u16(type).u32(1).u32(value);
+    };
+    const unsigned kShort = 3, kLong = 4;
+    tiff.u16(8);
+    tag(256, kLong, width);
+    tag(257, kLong, height);
+    tag(258, kShort, 8);                  // bits per sample
+    tag(259, kShort, 1);                  // no compression
+    tag(262, kShort, 1);                  // black is zero
+    tag(273, kLong, 8 + 2 + 8 * 12 + 4);  // the strip follows the directory
+    tag(278, kLong, 1);                   // rows per strip
+    tag(279, kLong, width);               // strip bytes
+    return tiff.u32(0).u32(0).str();
+}
+
+std::string TgaClaiming(unsigned width, unsigned height) {
+    Bytes tga;
+    tga.u8(0).u8(0).u8(2).u16(0).u16(0).u8(0).u16(0).u16(0).u16(width).u16(height);
+    tga.u8(24).u8(0x20).u8(1).u8(2).u8(3);
+    return tga.u32(0).u32(0).raw(std::string_view("TRUEVISION-XFILE.\0", 18)).str();
+}
+
+std::string BmpClaiming(std::int32_t width, std::int32_t height) {
+    Bytes bmp;
+    bmp.raw("BM").u32(14 + 40 + 64).u32(0).u32(14 + 40);
+    bmp.u32(40).u32(width).u32(height).u16(1).u16(24).u32(0).u32(0);
+    bmp.u32(2835).u32(2835).u32(0).u32(0);
+    return bmp.raw(std::string(64, '\x7F')).str();
+}
+
+std::string SkippingRleBmp(int side) {
+    Bytes codes;
+    for (int y = 0; y + 255 < side; y += 255) codes.u8(0).u8(2).u8(0).u8(255);  // move up
+    codes.u8(0).u8(1);                                                          // end of bitmap
+    Bytes bmp;
+    const std::uint32_t pixels = 14 + 40 + 4 * 256;
+    bmp.raw("BM").u32(pixels + codes.size()).u32(0).u32(pixels);
+    bmp.u32(40).u32(side).u32(side).u16(1).u16(8).u32(1).u32(codes.size());
+    bmp.u32(2835).u32(2835).u32(256).u32(0);
+    for (int i = 0; i < 256; ++i) bmp.u8(i).u8(i).u8(i).u8(0);
+    return bmp.raw(codes.str()).str();
+}
+
+std::string WmfRecord(unsigned function, std::initializer_list<int> params) {
+    Bytes record;
+    record.u32(3 + params.size()).u16(function);
+    for (int param : params) record.u16(static_cast<unsigned>(param));
+    return record.str();
+}
+
+std::string Wmf(int right, int bottom, int inch, const std::string& records) {
+    Bytes placeable;
+    placeable.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(right).u16(bottom).u16(inch).u32(0);
+    unsigned checksum = 0;
+    for (std::size_t at = 0; at < 20; at += 2)
+        checksum ^= std::uint8_t(placeable.str()[at]) | std::uint8_t(placeable.str()[at + 1]) << 8;
+    placeable.u16(checksum);
+    Bytes header;
+    header.u16(1).u16(9).u16(0x0300).u32((18 + records.size()) / 2).u16(1).u32(9).u16(0);
+    return placeable.raw(header.str()).raw(records).str();
+}
+
+std::string IconClaiming(unsigned count, const std::vector<IconDirectoryEntry>& entries,
+                         const std::string& data) {
+    Bytes icon;
+    icon.u16(0).u16(1).u16(count);
+    for (const IconDirectoryEntry& entry : entries) {
+        const unsigned side = entry.side >= 256 ? 0 : static_cast<unsigned>(entry.side);
+        icon.u8(side).u8(side).u8(0).u8(0).u16(1).u16(32).u32(entry.bytes).u32(entry.offset);
+    }
+    return icon.raw(data).str();
+}
+
+}  // namespace picturetest

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// Hostile picture files, made byte by byte: each lies about its size or its
+// structure in a way found in files from unknown sources.
+namespace picturetest {
+
+// A GIF whose logical screen is width × height, holding one 1 × 1 frame.
+std::string GifScreenClaiming(unsigned width, unsigned height);
+// A baseline JPEG whose frame header claims width × height.
+std::string JpegClaiming(unsigned width, unsigned height);
+// A little-endian TIFF whose tags claim width × height 8-bit grey pixels.
+std::string TiffClaiming(std::uint32_t width, std::uint32_t height);
+// An uncompressed TGA whose header claims width × height, with one pixel.
+std::string TgaClaiming(unsigned width, unsigned height);
+// A Windows 3 bitmap whose header claims width × height, with one row.
+std::string BmpClaiming(std::int32_t width, std::int32_t height);
+// An RLE8 bitmap of side × side pixels that its codes skip over in a few bytes.
+std::string SkippingRleBmp(int side);
+
+// A placeable metafile with the given bounding box (in 1/inch inch) and
+// records; `records` ends with the end-of-file record unless it should not.
+std::string Wmf(int right, int bottom, int inch, const std::string& records);
+// One record: its size in 16-bit words, function, parameters.
+std::string WmfRecord(unsigned function, std::initializer_list<int> params);
+
+// An icon directory of `count` entries (its header may claim more) of the
+// given side, each with its own offset and size, followed by `data`.
+struct IconDirectoryEntry {
+    int side;
+    std::uint32_t bytes;
+    std::uint32_t offset;
+};
+std::string IconClaiming(unsigned count, const std::vector<IconDirectoryEntry>& entries,
+                         const std::string& data);
+
+}  // namespace picturetest

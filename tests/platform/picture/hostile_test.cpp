@@ -1,0 +1,207 @@
+// Files from folders nobody checked: cut short, with flipped bits, empty, or
+// lying about their size and structure. Each one ends in a picture or a clean
+// Failure, within bounded memory (a forked child whose address space may grow
+// only so far) and time (the child is stopped if it stalls), and the next good
+// file still loads.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/failure.h"
+#include "platform/picture/load_picture.h"
+#include "platform/picture/wmf_helper.h"
+#include "tests/platform/picture/child_run.h"
+#include "tests/platform/picture/hostile_samples.h"
+#include "tests/platform/picture/picture_fixtures.h"
+
+namespace {
+
+using namespace picturetest;
+
+// Enough for the good samples and Qt's work buffers, far below any picture
+// that claims more than the largest side shown.
+constexpr std::size_t kHeadroom = std::size_t{512} << 20;
+constexpr unsigned kStallSeconds = 120;
+
+const QRgb kColour = qRgb(40, 160, 90);
+
+// "" when decoding ends as the loader promises: a picture it can show, or a
+// Failure naming the sample and holding `reason`; otherwise what went wrong.
+std::string Outcome(const std::string& bytes, bool mustFail, const std::string& reason = {}) {
+    try {
+        const QImage image = platform::DecodePicture(QByteArray::fromStdString(bytes), "sample");
+        if (mustFail)
+            return "decoded to " + std::to_string(image.width()) + "x" +
+                   std::to_string(image.height());
+        if (image.isNull() || image.width() > 16384 || image.height() > 16384)
+            return "gave an unshowable picture";
+    } catch (const platform::Failure& failure) {
+        const std::string message = failure.what();
+        if (!message.starts_with("Cannot show \"sample\": ") ||
+            message.find(reason) == std::string::npos)
+            return "failed with \"" + message + "\"";
+    }
+    return {};
+}
+
+// A good file after the hostile ones: the loader was left in a sound state.
+std::string GoodFileStillLoads() {
+    try {
+        const QImage image =
+            platform::DecodePicture(QByteArray::fromStdString(SolidBmp(3, 2, kColour)), "good");
+        if (image.size() == QSize(3, 2) && image.pixel(1, 1) == kColour) return {};
+    } catch (const platform::Failure& failure) {
+        return std::string("the next good file failed: ") + failure.what();
+    }
+    return "the next good file decoded wrongly";
+}
+
+std::string CorpusFile(const char* name) {
+    std::ifstream in(std::string(MOSAIVO_CORPUS_DIR) + "/bmpsuite/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Hostile : public testing::Test {
+  protected:
+    void SetUp() override { platform::SetWmfHelperPath(MOSAIVO_BINARY_DIR "/mosaivo-wmf-render"); }
+    void TearDown() override { platform::SetWmfHelperPath({}); }
+};
+
+// Small good files of every format the loader reads.
+struct GoodFile {
+    const char* format;
+    std::string bytes;
+};
+
+std::vector<GoodFile> GoodFiles() {
+    QImage image(6, 4, QImage::Format_ARGB32);
+    image.fill(qRgba(200, 100, 50, 180));
+    const std::string bmp = SolidBmp(3, 2, kColour);
+    return {
+        {"bmp", bmp},
+        {"bmp-rle4", CorpusFile("g/pal4rle.bmp")},
+        {"dib", bmp.substr(14)},
+        {"gif", SolidFramesGif(3, 2, {kColour, qRgb(1, 2, 3)})},
+        {"png", Encode(image, "png")},
+        {"jpeg", Encode(image.convertToFormat(QImage::Format_RGB32), "jpeg")},
+        {"ico", Icon({{4, kColour, false}, {8, kColour, true}})},
+        {"wmf", RedRectangleWmf(144, 72, 1440)},
+        {"tga", SolidTga(3, 2, kColour)},
+        {"tiff", Encode(image, "tiff")},
+    };
+}
+
+class DamagedCopies : public Hostile, public testing::WithParamInterface<GoodFile> {};
+
+// Every truncation, including the empty file, and one flipped bit in every
+// byte (a different bit each time).
+TEST_P(DamagedCopies, EndInAPictureOrACleanFailure) {
+    const std::string good = GetParam().bytes;
+    ASSERT_FALSE(good.empty());
+    ASSERT_EQ(Outcome(good, false), "");
+    const std::string problems = RunInLimitedChild(
+        [&] {
+            std::ostringstream report;
+            const std::string empty = Outcome({}, true, "is empty");
+            if (!empty.empty()) report << "zero bytes: " << empty << "\n";
+            for (std::size_t length = 1; length < good.size(); ++length)
+                if (const std::string bad = Outcome(good.substr(0, length), false); !bad.empty())
+                    report << "cut to " << length << " bytes: " << bad << "\n";
+            for (std::size_t at = 0; at < good.size(); ++at) {
+                std::string flipped = good;
+                flipped[at] = static_cast<char>(flipped[at] ^ (1 << at % 8));
+                if (const std::string bad = Outcome(flipped, false); !bad.empty())
+                    report << "bit " << at % 8 << " of byte " << at << " flipped: " << bad << "\n";
+            }
+            return report.str() + GoodFileStillLoads();
+        },
+        kHeadroom, kStallSeconds);
+    EXPECT_EQ(problems, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, DamagedCopies, testing::ValuesIn(GoodFiles()),
+                         [](const auto& info) {
+                             std::string name = info.param.format;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+struct Lie {
+    const char* name;
+    std::string bytes;
+    bool mustFail;
+    std::string reason;  // part of the Failure's message
+};
+
+class Lies : public Hostile, public testing::WithParamInterface<Lie> {};
+
+TEST_P(Lies, EndCleanlyAndLeaveTheLoaderSound) {
+    const std::string problems = RunInLimitedChild(
+        [&] {
+            const std::string bad =
+                Outcome(GetParam().bytes, GetParam().mustFail, GetParam().reason);
+            return (bad.empty() ? "" : bad + "\n") + GoodFileStillLoads();
+        },
+        kHeadroom, kStallSeconds);
+    EXPECT_EQ(problems, "");
+}
+
+// A million rectangles, each filling the whole of a large picture: far more
+// work than the helper is given time for.
+std::string EndlessWmf() {
+    std::string records = WmfRecord(0x020B, {0, 0}) + WmfRecord(0x020C, {4096, 4096});
+    records += std::string("\7\0\0\0\xFC\x02\0\0\xFF\0\0\0\0\0", 14);  // CreateBrushIndirect
+    records += WmfRecord(0x012D, {0});                                 // SelectObject
+    const std::string fill = WmfRecord(0x041B, {4096, 4096, 0, 0});    // Rectangle
+    records.reserve(records.size() + fill.size() * 1'000'000);
+    for (int i = 0; i < 1'000'000; ++i) records += fill;
+    return Wmf(4096, 4096, 96, records + WmfRecord(0, {}));
+}
+
+std::vector<Lie> LyingFiles() {
+    const std::string png = Encode(QImage(2, 2, QImage::Format_ARGB32), "png");
+    const std::uint32_t pastDirectory = 6 + 16;
+    // Decoding every entry of this one would take hours.
+    QImage large(2048, 2048, QImage::Format_ARGB32);
+    large.fill(qRgba(1, 2, 3, 4));
+    const std::string largePng = Encode(large, "png");
+    const std::vector<IconDirectoryEntry> manyPointingAtOne(
+        65535, {0, std::uint32_t(largePng.size()), 6 + 16 * 65535});
+    return {
+        {"PngOf65535Squared", PngClaiming(65535, 65535), true, "too large: 65535 \u00d7 65535"},
+        {"PngOfTheLargestSideWithoutPixels", PngClaiming(16384, 16384), true, "damaged"},
+        {"GifScreenOf65535Squared", GifScreenClaiming(65535, 65535), true, "damaged"},
+        {"JpegOf65500Squared", JpegClaiming(65500, 65500), true, "too large: 65500 \u00d7 65500"},
+        {"TiffOf100000Squared", TiffClaiming(100000, 100000), true, "too large"},
+        {"TgaOf65535Squared", TgaClaiming(65535, 65535), true, "damaged"},
+        {"BmpOf65535Squared", BmpClaiming(65535, -65535), true, "too large: 65535 \u00d7 65535"},
+        {"RleBmpOfTheLargestSideInAFewBytes", SkippingRleBmp(16384), true,
+         "too large for the memory available"},
+        {"WmfOf32767InchesSquare", Wmf(32767, 32767, 1, WmfRecord(0, {})), true,
+         "Windows metafile"},
+        {"WmfWithAMillionFullPictureFills", EndlessWmf(), true, "took too long"},
+        {"WmfRecordOfNoSize", Wmf(100, 100, 96, std::string("\0\0\0\0\x1E\0", 6)), false, ""},
+        {"WmfWithoutItsEndRecord", Wmf(100, 100, 96, WmfRecord(0x001E, {})), false, ""},
+        {"IconImagePastTheEnd", IconClaiming(1, {{16, 1000, 4000}}, png), true, "damaged"},
+        {"IconImageLongerThanTheFile", IconClaiming(1, {{2, 100000, pastDirectory}}, png), false,
+         ""},
+        {"IconImagesOverlapping",
+         IconClaiming(2, {{2, std::uint32_t(png.size()), 6 + 32}, {2, 40, 6 + 32 + 8}}, png), false,
+         ""},
+        {"IconOf65535EntriesHoldingOne",
+         IconClaiming(65535, {{2, std::uint32_t(png.size()), pastDirectory}}, png), true,
+         "damaged"},
+        {"IconOf4096EntriesSharingOneImage", IconClaiming(4096, manyPointingAtOne, png), false, ""},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, Lies, testing::ValuesIn(LyingFiles()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
