@@ -1,6 +1,7 @@
 """The tiled background on a scaled display: with QT_SCALE_FACTOR at 1.25, 1.5
 and 2, the copies of the texture meet without seams, gaps or smears."""
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -43,9 +44,10 @@ class Screen:
     def __init__(self, png):
         ppm = subprocess.run(["convert", png, "-depth", "8", "ppm:-"], capture_output=True,
                              check=True).stdout
-        magic, width, height, _, data = ppm.split(maxsplit=4)
-        assert magic == b"P6"
-        self.width, self.height = int(width), int(height)
+        # One whitespace byte ends the header; the pixels may start with bytes that look like more.
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+        self.width, self.height = int(header[1]), int(header[2])
+        data = ppm[header.end():]
         self.rows = [data[3 * self.width * y:3 * self.width * (y + 1)] for y in range(self.height)]
 
     def span(self, y, x0, x1):
