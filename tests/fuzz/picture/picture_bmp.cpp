@@ -5,7 +5,6 @@
 
 #include "platform/picture/bmp_decoder.h"
 #include "platform/picture/decode_error.h"
-#include "platform/picture/picture_limits.h"
 #include "tests/fuzz/picture/fuzz_picture.h"
 
 namespace {
@@ -13,11 +12,7 @@ namespace {
 template <typename Decoder>
 void DecodeChecked(Decoder decode, std::string_view bytes) {
     try {
-        const QImage image = decode(bytes);
-        PICTURE_FUZZ_CHECK(!image.isNull() &&
-                           image.format() == QImage::Format_ARGB32_Premultiplied);
-        PICTURE_FUZZ_CHECK(image.width() <= platform::picture::kMaxSide &&
-                           image.height() <= platform::picture::kMaxSide);
+        PICTURE_FUZZ_CHECK(picturefuzz::IsShowable(decode(bytes)));
     } catch (const platform::picture::DecodeError&) {
     }
 }
