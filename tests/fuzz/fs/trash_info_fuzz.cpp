@@ -70,8 +70,10 @@ void CheckEntryName(std::string_view name, unsigned attempt) {
     FUZZ_CHECK(entry.size() + platform::kTrashInfoSuffix.size() <= NAME_MAX);
     if (attempt == 1 && name.size() + platform::kTrashInfoSuffix.size() <= NAME_MAX)
         FUZZ_CHECK(entry == name);
-    // Every try claims a name of its own, so the search for a free one ends.
-    FUZZ_CHECK(entry != platform::TrashEntryName(name, attempt + 1));
+    // Every counted try claims a name of its own, so the search for a free
+    // one ends. (A shortened first name may look like a counted one, as
+    // "stem.2.ext" does when the cut falls there: that try is then skipped.)
+    if (attempt > 1) FUZZ_CHECK(entry != platform::TrashEntryName(name, attempt + 1));
 }
 
 }  // namespace
