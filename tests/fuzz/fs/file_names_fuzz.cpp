@@ -40,6 +40,39 @@ void CheckOrder(const std::string& a, const std::string& b, const std::string& c
     if (NaturalLess(a, b) && NaturalLess(b, c)) FUZZ_CHECK(NaturalLess(a, c));
 }
 
+char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Bytes in the character at name[i]: a whole UTF-8 sequence, else one byte.
+size_t CharacterSize(std::string_view name, size_t i) {
+    const auto lead = static_cast<unsigned char>(name[i]);
+    const size_t size = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (lead >= 0xF8 || i + size > name.size()) return 1;
+    for (size_t k = 1; k < size; ++k)
+        if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return 1;
+    return size;
+}
+
+// The plain definition of one mask, tried every way: '*' any run of whole
+// characters, '?' one character, any other byte itself without regard to
+// case. can[m][n]: the mask from byte m matches the name from byte n.
+bool ReferenceMatch(std::string_view mask, std::string_view name) {
+    std::vector<std::vector<char>> can(mask.size() + 1, std::vector<char>(name.size() + 1, 0));
+    can[mask.size()][name.size()] = 1;
+    for (size_t m = mask.size(); m-- > 0;) {
+        for (size_t n = name.size() + 1; n-- > 0;) {
+            const bool more = n < name.size();
+            const size_t next = more ? n + CharacterSize(name, n) : n;
+            if (mask[m] == '*')
+                can[m][n] = can[m + 1][n] || (more && can[m][next]);
+            else if (mask[m] == '?')
+                can[m][n] = more && can[m + 1][next];
+            else
+                can[m][n] = more && Fold(mask[m]) == Fold(name[n]) && can[m + 1][n + 1];
+        }
+    }
+    return can[0][0];
+}
+
 bool IsLiteralMask(std::string_view name) {
     return !name.empty() && name.find_first_of("*?;") == std::string_view::npos &&
            name.front() != ' ' && name.back() != ' ';
@@ -53,6 +86,10 @@ void CheckMasks(const std::string& pattern, const std::string& other, const std:
     // Letters match without regard to case.
     FUZZ_CHECK(FileMasks(Upper(pattern)).matches(name) == matches);
     FUZZ_CHECK(FileMasks("*").matches(name) && FileMasks("*.*").matches(name));
+    // One short mask, without separators or edge spaces, as its plain definition has it.
+    if (pattern.size() <= 12 && !pattern.empty() && pattern.find(';') == std::string::npos &&
+        pattern.front() != ' ' && pattern.back() != ' ' && pattern != "*.*" && name.size() <= 64)
+        FUZZ_CHECK(matches == ReferenceMatch(pattern, name));
     if (IsLiteralMask(name)) {
         FUZZ_CHECK(FileMasks(name).matches(Upper(name)));
         FUZZ_CHECK(FileMasks("*" + name).matches("x" + name));
