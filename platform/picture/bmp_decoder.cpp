@@ -1,13 +1,17 @@
 #include "platform/picture/bmp_decoder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/picture/bmp_header.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/little_endian.h"
+#include "platform/picture/picture_memory.h"
 
 namespace platform::picture {
 namespace {
@@ -45,8 +49,9 @@ QRgb PaletteColour(const DibHeader& h, unsigned index) {
 // Only bitmaps with an alpha mask have transparency; the rest come out as
 // opaque RGB32, which the preview and the window show without converting.
 QImage NewImage(const DibHeader& h) {
-    QImage image(h.width, h.height,
-                 h.alphaMask != 0 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage image = NewLargeImage(
+        h.width, h.height,
+        h.alphaMask != 0 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull()) throw DecodeError("too large for the memory available");
     return image;
 }
@@ -63,19 +68,58 @@ void DecodeRow24(const std::uint8_t* in, QRgb* out, int width) {
     for (int x = 0; x < width; ++x, in += 3) out[x] = qRgb(in[2], in[1], in[0]);
 }
 
+// One thread converting a 4096 × 4096 texture is held up by its own stores;
+// a few, each on its own run of rows, come near what the memory takes. They
+// are joined before the decode returns, and a job of a few megabytes stays on
+// the calling thread, where starting threads would cost more than it saves.
+constexpr std::size_t kBytesPerThread = std::size_t{4} << 20;
+constexpr unsigned kMaxThreads = 8;
+
+void DecodePlain24(const DibHeader& h, const std::uint8_t* pixels, std::size_t rowBytes,
+                   QImage& image) {
+    // Row addresses come from one bits() here: scanLine() on the threads
+    // would race on the image's detach bookkeeping.
+    uchar* const bits = image.bits();
+    const auto stride = static_cast<std::size_t>(image.bytesPerLine());
+    const auto decodeRows = [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+            const int y = h.topDown ? row : h.height - 1 - row;
+            DecodeRow24(pixels + std::size_t(row) * rowBytes,
+                        reinterpret_cast<QRgb*>(bits + std::size_t(y) * stride), h.width);
+        }
+    };
+    const std::size_t most = std::min<std::size_t>(
+        {kMaxThreads, std::max(1u, std::thread::hardware_concurrency()), std::size_t(h.height)});
+    const auto parts = static_cast<int>(
+        std::clamp(stride * std::size_t(h.height) / kBytesPerThread, std::size_t{1}, most));
+    const auto partStart = [&](int part) {
+        return static_cast<int>(std::int64_t{h.height} * part / parts);
+    };
+    std::vector<std::jthread> helpers;
+    helpers.reserve(static_cast<std::size_t>(parts - 1));
+    for (int part = 0; part + 1 < parts; ++part) {
+        try {
+            helpers.emplace_back(decodeRows, partStart(part), partStart(part + 1));
+        } catch (const std::system_error&) {
+            decodeRows(partStart(part), partStart(part + 1));  // no thread to be had
+        }
+    }
+    decodeRows(partStart(parts - 1), h.height);
+}
+
 QImage DecodePlain(const DibHeader& h, std::string_view pixels) {
     const std::size_t rowBytes = RowBytes(h);
     if (rowBytes * std::size_t(h.height) > pixels.size()) ThrowDamaged("cut short");
     QImage image = NewImage(h);
+    if (h.bitCount == 24) {
+        DecodePlain24(h, reinterpret_cast<const std::uint8_t*>(pixels.data()), rowBytes, image);
+        return image;
+    }
     const Channel red(h.redMask), green(h.greenMask), blue(h.blueMask), alpha(h.alphaMask);
     const bool hasAlpha = h.alphaMask != 0;
     for (int row = 0; row < h.height; ++row) {
         const auto* in = reinterpret_cast<const std::uint8_t*>(pixels.data()) + row * rowBytes;
         QRgb* out = DestinationRow(image, h, row);
-        if (h.bitCount == 24) {
-            DecodeRow24(in, out, h.width);
-            continue;
-        }
         for (int x = 0; x < h.width; ++x) {
             switch (h.bitCount) {
                 case 1:

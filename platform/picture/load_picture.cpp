@@ -8,6 +8,7 @@
 #include "platform/core/failure.h"
 #include "platform/picture/bmp_decoder.h"
 #include "platform/picture/decode_error.h"
+#include "platform/picture/jpeg_decoder.h"
 #include "platform/picture/picture_file.h"
 #include "platform/picture/qt_decoder.h"
 #include "platform/picture/wmf_renderer.h"
@@ -22,6 +23,8 @@ QImage Decode(const QByteArray& bytes) {
     const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (picture::IsWmf(view)) return picture::RenderWmf(view);
     if (picture::IsBmpFile(view)) return picture::DecodeBmpFile(view);
+    if (picture::IsJpeg(view))
+        if (std::optional<QImage> image = picture::DecodeJpeg(view)) return *std::move(image);
     std::optional<picture::DecodeError> failure;
     try {
         if (std::optional<QImage> image = picture::DecodeWithQt(bytes)) return *std::move(image);
@@ -57,7 +60,10 @@ auto NamingFailures(const QString& name, Step step) -> decltype(step()) {
 QImage LoadPicture(const BytePath& path) {
     if (path.empty()) return QImage();
     const QString name = DisplayText(path);
-    return DecodePicture(NamingFailures(name, [&] { return picture::ReadPictureFile(path); }),
+    const picture::LargeBuffer file =
+        NamingFailures(name, [&] { return picture::ReadPictureFile(path); });
+    // The decoders only read the bytes, so they see the file's buffer as it is.
+    return DecodePicture(QByteArray::fromRawData(file.data(), static_cast<qsizetype>(file.size())),
                          name);
 }
 

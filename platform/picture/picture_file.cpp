@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/core/failure.h"
 #include "platform/picture/decode_error.h"
@@ -13,7 +15,7 @@
 
 namespace platform::picture {
 
-QByteArray ReadPictureFile(const BytePath& path) {
+LargeBuffer ReadPictureFile(const BytePath& path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; fstat then refuses it.
     const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.valid()) throw DecodeError(ErrnoText(errno));
@@ -25,24 +27,24 @@ QByteArray ReadPictureFile(const BytePath& path) {
         throw DecodeError("too large: Mosaivo reads picture files up to 1 GiB");
 
     // The file may change size meanwhile: read to its end, within the limit.
-    QByteArray bytes;
-    bytes.resize(static_cast<qsizetype>(info.st_size) + 1);
-    qsizetype filled = 0;
+    LargeBuffer bytes(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
-            if (static_cast<std::size_t>(filled) > kMaxFileBytes)
+            if (filled > kMaxFileBytes)
                 throw DecodeError("too large: Mosaivo reads picture files up to 1 GiB");
-            bytes.resize(filled + 65536);
+            LargeBuffer grown(filled + std::max<std::size_t>(65536, filled / 2));
+            std::memcpy(grown.data(), bytes.data(), filled);
+            bytes = std::move(grown);
         }
-        const ssize_t got = read(file.get(), bytes.data() + filled,
-                                 static_cast<std::size_t>(bytes.size() - filled));
+        const ssize_t got = read(file.get(), bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw DecodeError(ErrnoText(errno));
         if (got == 0) break;
-        filled += got;
+        filled += static_cast<std::size_t>(got);
     }
-    bytes.resize(filled);
-    if (bytes.isEmpty()) throw DecodeError("is empty");
+    bytes.shrink(filled);
+    if (bytes.empty()) throw DecodeError("is empty");
     return bytes;
 }
 

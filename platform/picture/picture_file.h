@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QByteArray>
-
 #include "platform/core/byte_path.h"
+#include "platform/picture/picture_memory.h"
 
 namespace platform::picture {
 
 // The whole content of a picture file, read once through the raw path. Only a
 // regular file is read: a folder, FIFO or device node fails without blocking.
 // Throws DecodeError with the reason.
-QByteArray ReadPictureFile(const BytePath& path);
+LargeBuffer ReadPictureFile(const BytePath& path);
 
 }  // namespace platform::picture

@@ -1,0 +1,156 @@
+// The loader's fast paths against the straightforward way: JPEG decoded by
+// libjpeg straight into RGB32 against Qt's reader of the same bytes, and
+// large 24-bit bitmaps decoded on several threads against each pixel read
+// from the file by hand.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/picture/bmp_decoder.h"
+#include "platform/picture/decode_error.h"
+#include "platform/picture/jpeg_decoder.h"
+#include "platform/picture/load_picture.h"
+#include "tests/platform/picture/picture_fixtures.h"
+
+namespace {
+
+using picturetest::Bytes;
+
+// Smooth ramps with a little noise: what textures look like to a JPEG coder.
+QImage Texture(int width, int height, QImage::Format format) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y,
+                           qRgb((x * 255 / width + (x * y) % 7) & 0xFF,
+                                (y * 255 / height + (x ^ y) % 5) & 0xFF, (x + y) * 3 & 0xFF));
+    return image.convertToFormat(format);
+}
+
+std::string EncodeJpeg(const QImage& image, int quality, bool progressive) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
+    if (!writer.write(image)) throw std::runtime_error("cannot encode test JPEG");
+    return buffer.data().toStdString();
+}
+
+QImage DecodeWithQtReader(const std::string& bytes) {
+    QByteArray data = QByteArray::fromStdString(bytes);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+struct JpegCase {
+    const char* name;
+    int width, height;
+    QImage::Format format;
+    int quality;
+    bool progressive;
+};
+
+class JpegFastPath : public testing::TestWithParam<JpegCase> {};
+
+TEST_P(JpegFastPath, GivesQtsPixelsWithinOnePerChannel) {
+    const JpegCase& c = GetParam();
+    const std::string jpeg =
+        EncodeJpeg(Texture(c.width, c.height, c.format), c.quality, c.progressive);
+    const std::optional<QImage> ours = platform::picture::DecodeJpeg(jpeg);
+    ASSERT_TRUE(ours.has_value());
+    const QImage theirs = DecodeWithQtReader(jpeg);
+    ASSERT_EQ(ours->size(), theirs.size());
+    ASSERT_EQ(ours->format(), QImage::Format_RGB32);
+    int worst = 0;
+    for (int y = 0; y < theirs.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(ours->constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(theirs.constScanLine(y));
+        for (int x = 0; x < theirs.width(); ++x)
+            worst = std::max({worst, std::abs(qRed(a[x]) - qRed(b[x])),
+                              std::abs(qGreen(a[x]) - qGreen(b[x])),
+                              std::abs(qBlue(a[x]) - qBlue(b[x])), 255 - qAlpha(a[x])});
+    }
+    EXPECT_LE(worst, 1);
+    // The loader takes the same path for a JPEG file.
+    EXPECT_EQ(platform::DecodePicture(QByteArray::fromStdString(jpeg), "t.jpg"), *ours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Baseline, JpegFastPath,
+    testing::Values(JpegCase{"Colour", 64, 48, QImage::Format_RGB32, 75, false},
+                    JpegCase{"OddSizeColour", 37, 23, QImage::Format_RGB32, 90, false},
+                    JpegCase{"BestQuality", 50, 70, QImage::Format_RGB32, 100, false},
+                    JpegCase{"Grey", 33, 17, QImage::Format_Grayscale8, 80, false},
+                    JpegCase{"Progressive", 45, 31, QImage::Format_RGB32, 80, true},
+                    JpegCase{"OneColumn", 1, 40, QImage::Format_RGB32, 80, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JpegFastPathDeclines, FilesLibjpegMustMendGoToQt) {
+    const std::string good = EncodeJpeg(Texture(64, 64, QImage::Format_RGB32), 80, false);
+    // Cut short: libjpeg would make up the rest; Qt's reader decides instead.
+    EXPECT_FALSE(platform::picture::DecodeJpeg(good.substr(0, good.size() / 2)).has_value());
+    EXPECT_FALSE(platform::picture::DecodeJpeg(good.substr(0, 20)).has_value());
+    EXPECT_FALSE(platform::picture::DecodeJpeg("\xFF\xD8\xFF").has_value());
+}
+
+TEST(JpegFastPathDeclines, ASizeBeyondTheLimitFailsFromTheHeader) {
+    std::string jpeg = EncodeJpeg(Texture(8, 8, QImage::Format_RGB32), 80, false);
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    jpeg[frame + 5] = jpeg[frame + 7] = static_cast<char>(0x50);  // 20480 × 20480
+    jpeg[frame + 6] = jpeg[frame + 8] = 0;
+    try {
+        platform::picture::DecodeJpeg(jpeg);
+        ADD_FAILURE() << "no failure";
+    } catch (const platform::picture::DecodeError& error) {
+        EXPECT_NE(std::string(error.what()).find("too large: 20480"), std::string::npos);
+    }
+}
+
+// A 24-bit bitmap whose every byte differs from its neighbours, rows padded.
+std::string PatternBmp(int width, int height, bool topDown) {
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    Bytes pixels;
+    for (int row = 0; row < height; ++row) {
+        for (int i = 0; i < width * 3; ++i) pixels.u8((row * 31 + i * 7 + i / 3) & 0xFF);
+        for (int pad = width * 3; pad < rowBytes; ++pad) pixels.u8(0xAA);
+    }
+    Bytes file;
+    file.raw("BM").u32(14 + 40 + pixels.size()).u32(0).u32(14 + 40);
+    file.u32(40).u32(width).u32(topDown ? -height : height).u16(1).u16(24).u32(0);
+    file.u32(pixels.size()).u32(2835).u32(2835).u32(0).u32(0);
+    return file.raw(pixels.str()).str();
+}
+
+// Large enough to be split over several threads, odd in both directions.
+TEST(BmpFastPath, ThreadedRowsGiveEveryPixelOfTheFile) {
+    constexpr int kWidth = 2001, kHeight = 2103;
+    for (const bool topDown : {false, true}) {
+        const std::string bmp = PatternBmp(kWidth, kHeight, topDown);
+        const QImage image = platform::picture::DecodeBmpFile(bmp);
+        ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
+        ASSERT_EQ(image.format(), QImage::Format_RGB32);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(bmp.data()) + 54;
+        const int rowBytes = (kWidth * 3 + 3) / 4 * 4;
+        int wrong = 0;
+        for (int row = 0; row < kHeight; ++row) {
+            const int y = topDown ? row : kHeight - 1 - row;
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < kWidth; ++x) {
+                const unsigned char* p = bytes + row * rowBytes + x * 3;
+                wrong += line[x] != qRgb(p[2], p[1], p[0]);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << (topDown ? "top-down" : "bottom-up");
+    }
+}
+
+}  // namespace
