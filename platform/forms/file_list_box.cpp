@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <algorithm>
 
 #include "platform/core/event_guard.h"
 #include "platform/core/failure.h"
@@ -36,12 +35,9 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(this) {
 }
 
 void FileListBox::read(const BytePath& path, const QString& pattern) {
-    std::vector<std::string> names = ReadFolderEntries(path, EntryKind::RegularFile);
     const FileMasks masks(FromDisplayText(pattern));
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [&](const std::string& name) { return !masks.matches(name); }),
-                names.end());
-    std::sort(names.begin(), names.end(), NaturalLess);
+    std::vector<std::string> names = ReadFolderEntries(path, EntryKind::RegularFile, &masks);
+    SortNaturally(names);
     model_.setNames(std::move(names));
     path_ = path;
     pattern_ = pattern;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 #include "platform/core/failure.h"
@@ -78,10 +79,33 @@ bool EndsWithFolded(std::string_view name, std::string_view suffix) {
                       [](char a, char b) { return FoldCase(a) == FoldCase(b); });
 }
 
-bool MaskMatches(std::string_view mask, std::string_view name) {
-    if (mask == "*.*") return true;
-    if (IsStarSuffix(mask)) return EndsWithFolded(name, mask.substr(1));
-    return GlobMatch(mask, name);
+// The bytes of `name` whose plain byte order is NaturalLess's order up to
+// its final tie-break, appended to `key`. A letter becomes its folded self.
+// A run of digits becomes '0', then the count of its digits without leading
+// zeros (one byte below 255, else 255 and four bytes), then those digits:
+// two runs compare by value, and against a letter the run's '0' orders
+// exactly as any of its digits would, since no other character lies
+// between '0' and '9'.
+void AppendNaturalKey(std::string_view name, std::string& key) {
+    for (size_t i = 0; i < name.size();) {
+        if (!IsDigit(name[i])) {
+            key += FoldCase(name[i++]);
+            continue;
+        }
+        while (i < name.size() && name[i] == '0') ++i;
+        const size_t start = i;
+        while (i < name.size() && IsDigit(name[i])) ++i;
+        const size_t digits = i - start;
+        key += '0';
+        if (digits < 255) {
+            key += static_cast<char>(digits);
+        } else {
+            key += static_cast<char>(255);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                key += static_cast<char>((digits >> shift) & 0xFF);
+        }
+        key.append(name.substr(start, digits));
+    }
 }
 
 [[noreturn]] void FolderFailure(const BytePath& folder, int error) {
@@ -90,7 +114,8 @@ bool MaskMatches(std::string_view mask, std::string_view name) {
 
 }  // namespace
 
-std::vector<std::string> ReadFolderEntries(const BytePath& folder, EntryKind kind) {
+std::vector<std::string> ReadFolderEntries(const BytePath& folder, EntryKind kind,
+                                           const FileMasks* masks) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) FolderFailure(folder, errno);
     DirHandle dir(fdopendir(fd));
@@ -108,6 +133,8 @@ std::vector<std::string> ReadFolderEntries(const BytePath& folder, EntryKind kin
         if (entry == nullptr) break;
         const char* name = entry->d_name;
         if (name[0] == '.') continue;  // hidden, and the "." and ".." entries
+        // Names first: a name the masks turn away needs neither a string nor a stat.
+        if (masks != nullptr && !masks->matches(name)) continue;
         unsigned char type = entry->d_type;
         if (type == DT_LNK || type == DT_UNKNOWN) {
             // Symlinks count as what they point to; a dangling link or a loop is skipped.
@@ -122,19 +149,23 @@ std::vector<std::string> ReadFolderEntries(const BytePath& folder, EntryKind kin
 }
 
 FileMasks::FileMasks(std::string_view pattern) {
+    // What kind each mask is, told once rather than for every name.
     while (!pattern.empty()) {
         const size_t end = std::min(pattern.find(';'), pattern.size());
         std::string_view mask = pattern.substr(0, end);
         while (!mask.empty() && mask.front() == ' ') mask.remove_prefix(1);
         while (!mask.empty() && mask.back() == ' ') mask.remove_suffix(1);
-        if (!mask.empty()) masks_.emplace_back(mask);
+        if (!mask.empty()) masks_.push_back({std::string(mask), mask == "*.*", IsStarSuffix(mask)});
         pattern.remove_prefix(std::min(end + 1, pattern.size()));
     }
 }
 
 bool FileMasks::matches(std::string_view name) const {
-    return std::any_of(masks_.begin(), masks_.end(),
-                       [&](const std::string& mask) { return MaskMatches(mask, name); });
+    return std::any_of(masks_.begin(), masks_.end(), [&](const Mask& mask) {
+        if (mask.everything) return true;
+        if (mask.starSuffix) return EndsWithFolded(name, std::string_view(mask.text).substr(1));
+        return GlobMatch(mask.text, name);
+    });
 }
 
 bool NaturalLess(std::string_view a, std::string_view b) {
@@ -162,6 +193,45 @@ bool NaturalLess(std::string_view a, std::string_view b) {
     }
     if ((a.size() - i) != (b.size() - j)) return (a.size() - i) < (b.size() - j);
     return a < b;
+}
+
+void SortNaturally(std::vector<std::string>& names) {
+    // All keys in one buffer, so 100,000 names cost no allocation each.
+    std::string keys;
+    std::vector<size_t> keyEnds;
+    keyEnds.reserve(names.size());
+    for (const std::string& name : names) {
+        AppendNaturalKey(name, keys);
+        keyEnds.push_back(keys.size());
+    }
+    // The first eight key bytes as one number decide most comparisons. A
+    // shorter key is padded with zero bytes, which orders as its end does:
+    // a zero byte only follows a digit run's '0' or lies within its count,
+    // so no key has one where another key that agrees up to there ends.
+    struct Entry {
+        std::uint64_t head;
+        std::string_view key;
+        std::string* name;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const size_t start = i == 0 ? 0 : keyEnds[i - 1];
+        const std::string_view key = std::string_view(keys).substr(start, keyEnds[i] - start);
+        std::uint64_t head = 0;
+        for (size_t k = 0; k < 8; ++k)
+            head = head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+        entries.push_back({head, key, &names[i]});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.head != b.head) return a.head < b.head;
+        const int order = a.key.compare(b.key);
+        return order != 0 ? order < 0 : *a.name < *b.name;
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const Entry& entry : entries) sorted.push_back(std::move(*entry.name));
+    names = std::move(sorted);
 }
 
 BytePath NormalizePath(const BytePath& path) {
