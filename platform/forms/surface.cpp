@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "platform/core/event_guard.h"
+#include "platform/picture/picture_memory.h"
 
 namespace platform {
 
@@ -47,8 +48,10 @@ void Surface::paintEvent(QPaintEvent* event) {
 void Surface::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (size() != backing_.size() && !size().isEmpty()) {
-        // Keep what was drawn; new parts get the background colour.
-        QImage grown(size(), QImage::Format_RGB32);
+        // Keep what was drawn; new parts get the background colour. A maximised
+        // window's image is tens of megabytes, all touched at once: memory
+        // that takes its page faults in 2 MiB steps makes start-up much quicker.
+        QImage grown = picture::NewLargeImage(width(), height(), QImage::Format_RGB32);
         grown.fill(background());
         QPainter painter(&grown);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
