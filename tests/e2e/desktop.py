@@ -8,6 +8,9 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unittest
+
+BASE_TITLE = "Zelvik Mosaivo // Freeware"
 
 
 def _wait(predicate, timeout, what):
@@ -119,6 +122,11 @@ class Program:
         """Clicks at (x, y) of the window."""
         self.display.xdotool("mousemove", "--window", self.window, str(x), str(y), "click", "1")
 
+    def focus_file_list(self):
+        """Clicks into the file list, which fills the lower half of the left column."""
+        _, _, _, height = self.geometry()
+        self.click(70, int(height * 0.9))
+
     def wait_exit(self, timeout=10):
         return self.process.wait(timeout)
 
@@ -127,3 +135,28 @@ class Program:
             self.process.kill()
             self.process.wait()
         shutil.rmtree(self._home, ignore_errors=True)
+
+
+class DesktopTestCase(unittest.TestCase):
+    """Tests that share one private display; each test gets folders of its own
+    and every program it starts is closed after it."""
+
+    screen = (1280, 800)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display(*cls.screen)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()
+
+    def temp_folder(self, purpose):
+        folder = tempfile.mkdtemp(prefix=f"mosaivo-e2e-{purpose}-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        return folder
+
+    def start(self, build_dir, folder, env=None):
+        program = Program(self.display, build_dir, folder, env)
+        self.addCleanup(program.close)
+        return program

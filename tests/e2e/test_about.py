@@ -1,35 +1,19 @@
 """The About dialog from the menu, and the system information button."""
 import os
 import stat
-import subprocess
-import tempfile
-import time
 import unittest
 
-from desktop import Display, Program, _wait
+from desktop import BASE_TITLE, DesktopTestCase, _wait
 from fixtures import BUILD_DIR
 
-BASE_TITLE = "Zelvik Mosaivo // Freeware"
 
-
-class AboutTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = Display()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
-
+class AboutTest(DesktopTestCase):
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="mosaivo-e2e-about-")
-        self.tools = tempfile.mkdtemp(prefix="mosaivo-e2e-tools-")
-        for folder in (self.folder, self.tools):
-            self.addCleanup(subprocess.run, ["rm", "-rf", folder])
+        self.folder = self.temp_folder("about")
+        self.tools = self.temp_folder("tools")
 
-    def start(self, path):
-        program = Program(self.display, BUILD_DIR, self.folder, env={"PATH": path})
-        self.addCleanup(program.close)
+    def start_with_path(self, path):
+        program = self.start(BUILD_DIR, self.folder, env={"PATH": path})
         program.wait_title(BASE_TITLE)
         return program
 
@@ -46,7 +30,7 @@ class AboutTest(unittest.TestCase):
         return dialog
 
     def test_info_opens_the_dialog_and_esc_closes_it(self):
-        program = self.start(os.environ["PATH"])
+        program = self.start_with_path(os.environ["PATH"])
         self.open_about(program)
         program.type_keys("Escape")
         _wait(lambda: self.window_named(program, "Mosaivo") is None, 10, "the dialog to close")
@@ -58,15 +42,14 @@ class AboutTest(unittest.TestCase):
         with open(tool, "w") as script:
             script.write(f"#!/bin/sh\ntouch '{marker}'\n")
         os.chmod(tool, stat.S_IRWXU)
-        program = self.start(f"{self.tools}:/usr/bin:/bin")
+        program = self.start_with_path(f"{self.tools}:/usr/bin:/bin")
         self.open_about(program)
         program.type_keys("alt+s")
         _wait(lambda: os.path.exists(marker), 10, "the system information tool")
 
     def test_systeminfo_without_a_tool_says_so(self):
-        empty = tempfile.mkdtemp(prefix="mosaivo-e2e-empty-")
-        self.addCleanup(os.rmdir, empty)
-        program = self.start(empty)
+        empty = self.temp_folder("empty")
+        program = self.start_with_path(empty)
         self.open_about(program)
         program.type_keys("alt+s")
         message = _wait(lambda: self.window_named(program, "Error"), 10, "the message")

@@ -1,28 +1,15 @@
 """Weeding a folder with Del: each press trashes the shown file without a
 question and shows the one before it."""
 import os
-import subprocess
-import tempfile
 import unittest
 
-from desktop import Display, Program
+from desktop import BASE_TITLE, DesktopTestCase
 from fixtures import BUILD_DIR, make_texture
 
-BASE_TITLE = "Zelvik Mosaivo // Freeware"
 
-
-class DeleteTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = Display()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
-
+class DeleteTest(DesktopTestCase):
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="mosaivo-e2e-del-")
-        self.addCleanup(subprocess.run, ["rm", "-rf", self.folder])
+        self.folder = self.temp_folder("delete")
 
     def windows_of(self, program):
         found = self.display.xdotool("search", "--onlyvisible", "--pid", str(program.process.pid))
@@ -32,12 +19,10 @@ class DeleteTest(unittest.TestCase):
         names = [f"tex{i}.bmp" for i in range(5)]
         for i, name in enumerate(names):
             make_texture(os.path.join(self.folder, name), 20 + i, 10)
-        program = Program(self.display, BUILD_DIR, self.folder)
-        self.addCleanup(program.close)
+        program = self.start(BUILD_DIR, self.folder)
         trash_files = os.path.join(program.env["XDG_DATA_HOME"], "Trash", "files")
         program.wait_title(BASE_TITLE)
-        _, _, _, height = program.geometry()
-        program.click(70, int(height * 0.9))
+        program.focus_file_list()
         # The first key selects the first entry; End then goes to the last.
         program.type_keys("Home", "End")
         program.wait_title(f"{BASE_TITLE} // {self.folder}/tex4.bmp 24x10")

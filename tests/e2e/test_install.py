@@ -4,16 +4,13 @@ icons and the description where Debian keeps them, and the program must run
 from them, find its metafile helper and show a metafile."""
 import glob
 import os
-import shutil
 import struct
 import subprocess
-import tempfile
 import unittest
 
-from desktop import Display, Program
+from desktop import BASE_TITLE, DesktopTestCase
 from fixtures import BUILD_DIR
 
-BASE_TITLE = "Zelvik Mosaivo // Freeware"
 VERSION = "1.0.0.0"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 INSTALLED_FILES = [
@@ -52,20 +49,15 @@ def run(*command, **kwargs):
     return subprocess.run(command, capture_output=True, text=True, check=True, **kwargs).stdout
 
 
-class InstalledProgramTest(unittest.TestCase):
+class InstalledProgramTest(DesktopTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = Display()
+        super().setUpClass()
         # An installed program finds its libraries and its helper on its own.
         cls.display.env.pop("LD_LIBRARY_PATH", None)
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
-
     def setUp(self):
-        self.work = tempfile.mkdtemp(prefix="mosaivo-e2e-install-")
-        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+        self.work = self.temp_folder("install")
 
     def assert_tree(self, prefix):
         for path in INSTALLED_FILES:
@@ -84,11 +76,9 @@ class InstalledProgramTest(unittest.TestCase):
             out.write(red_rectangle_wmf(1440, 720, 1440))
         nothing_to_copy = os.path.join(self.work, "empty")
         os.mkdir(nothing_to_copy)
-        program = Program(self.display, nothing_to_copy, bin_dir)
-        self.addCleanup(program.close)
+        program = self.start(nothing_to_copy, bin_dir)
         program.wait_title(BASE_TITLE)
-        _, _, _, height = program.geometry()
-        program.click(70, int(height * 0.9))  # the file list
+        program.focus_file_list()
         program.type_keys("Home")
         program.wait_title(f"{BASE_TITLE} // {metafile} 96x48")
 

@@ -2,16 +2,13 @@
 and 2, the copies of the texture meet without seams, gaps or smears."""
 import os
 import re
-import shutil
 import struct
 import subprocess
-import tempfile
 import unittest
 
-from desktop import Display, Program, _wait
+from desktop import BASE_TITLE, DesktopTestCase, _wait
 from fixtures import BUILD_DIR, screenshot_dir
 
-BASE_TITLE = "Zelvik Mosaivo // Freeware"
 # 64 × 48 scales to whole device pixels at every factor tested.
 TILE = (64, 48)
 LARGER_COLOUR = (200, 60, 20)
@@ -54,15 +51,7 @@ class Screen:
         return self.rows[y][3 * x0:3 * x1]
 
 
-class ScaledDisplayTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = Display()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
-
+class ScaledDisplayTest(DesktopTestCase):
     def assert_same(self, pixels, shifted, first_column, message):
         """Pixel spans equal, or a failure naming the first screen column that differs."""
         if pixels != shifted:
@@ -73,16 +62,14 @@ class ScaledDisplayTest(unittest.TestCase):
         """A screenshot of the program at `scale` showing the texture, and the window's
         place on it. A larger picture is shown first, so the preview shrinks and
         the part it uncovers is painted again."""
-        folder = tempfile.mkdtemp(prefix="mosaivo-e2e-scaling-")
-        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        folder = self.temp_folder("scaling")
         texture, larger = os.path.join(folder, "a.bmp"), os.path.join(folder, "b.bmp")
         write_bmp(texture, *TILE, texel)
         write_bmp(larger, 201, 143, lambda x, y: LARGER_COLOUR)
-        program = Program(self.display, BUILD_DIR, folder, env={"QT_SCALE_FACTOR": str(scale)})
-        self.addCleanup(program.close)
+        program = self.start(BUILD_DIR, folder, env={"QT_SCALE_FACTOR": str(scale)})
         program.wait_title(BASE_TITLE)
         x, y, width, height = program.geometry()
-        program.click(70, int(height * 0.9))  # the file list
+        program.focus_file_list()
         program.type_keys("Home", "Down")
         program.wait_title(f"{BASE_TITLE} // {larger} 201x143")
         program.type_keys("Up")

@@ -7,10 +7,9 @@ import subprocess
 import tempfile
 import unittest
 
-from desktop import Display, Program, _wait
+from desktop import BASE_TITLE, DesktopTestCase, _wait
 from fixtures import BUILD_DIR, pixel, screenshot_dir
 
-BASE_TITLE = "Zelvik Mosaivo // Freeware"
 SCREEN = (1024, 640)
 # A fixed folder name, so that the regenerated pictures differ only where the
 # program does.
@@ -34,14 +33,8 @@ def make_stone(path):
                     "-type", "TrueColor", f"BMP3:{path}"], check=True)
 
 
-class ScreenshotTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = Display(*SCREEN)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
+class ScreenshotTest(DesktopTestCase):
+    screen = SCREEN
 
     def setUp(self):
         shutil.rmtree(os.path.dirname(FOLDER), ignore_errors=True)
@@ -69,13 +62,12 @@ class ScreenshotTest(unittest.TestCase):
         bricks = os.path.join(FOLDER, "bricks.bmp")
         make_bricks(bricks)
         make_stone(os.path.join(FOLDER, "stone.bmp"))
-        program = Program(self.display, BUILD_DIR, FOLDER)
-        self.addCleanup(program.close)
+        program = self.start(BUILD_DIR, FOLDER)
         program.wait_title(BASE_TITLE)
         x, y, width, height = program.geometry()
         corner = (x + width - 2, y + height - 2)
         background = pixel(self.shoot("main-window.png"), *corner)
-        program.click(70, int(height * 0.9))  # the file list
+        program.focus_file_list()
         program.type_keys("Home")
         program.wait_title(f"{BASE_TITLE} // {bricks} 96x48")
         # The title changes just before the tiles are painted.

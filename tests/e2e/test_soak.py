@@ -7,15 +7,13 @@ import re
 import shutil
 import struct
 import subprocess
-import tempfile
 import time
 import unittest
 import urllib.parse
 
-from desktop import Display, Program
+from desktop import BASE_TITLE, DesktopTestCase
 from fixtures import BUILD_DIR, make_texture
 
-BASE_TITLE = "Zelvik Mosaivo // Freeware"
 FAILURE_TITLE = BASE_TITLE + " [Unknown format]"
 COUNT = 1000
 FORMATS = ["bmp", "gif", "jpg", "ico", "wmf", "dib"]
@@ -83,20 +81,10 @@ def resident_kib(pid):
         return int(re.search(r"VmRSS:\s+(\d+) kB", status.read()).group(1))
 
 
-class SoakTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = Display()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
-
+class SoakTest(DesktopTestCase):
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="mosaivo-e2e-soak-")
-        self.addCleanup(shutil.rmtree, self.folder, True)
-        scratch = tempfile.mkdtemp(prefix="mosaivo-e2e-soak-made-")
-        self.addCleanup(shutil.rmtree, scratch, True)
+        self.folder = self.temp_folder("soak")
+        scratch = self.temp_folder("soak-made")
         self.textures = make_folder(self.folder, scratch)
 
     def title_of(self, index):
@@ -113,12 +101,10 @@ class SoakTest(unittest.TestCase):
             time.sleep(0.002)
 
     def test_weeds_a_thousand_textures_into_the_trash(self):
-        program = Program(self.display, BUILD_DIR, self.folder)
-        self.addCleanup(program.close)
+        program = self.start(BUILD_DIR, self.folder)
         trash = os.path.join(program.env["XDG_DATA_HOME"], "Trash")
         program.wait_title(BASE_TITLE)
-        _, _, _, height = program.geometry()
-        program.click(70, int(height * 0.9))
+        program.focus_file_list()
         program.type_keys("Home", "End")
         self.wait_title(program, self.title_of(COUNT - 1))
         first_rss = resident_kib(program.process.pid)

@@ -1,50 +1,30 @@
 """The viewer as a user drives it: start-up, stepping with the arrow keys, the
 tiles and the frame on screen, and quitting from the menu."""
 import os
-import subprocess
-import tempfile
 import unittest
 
-from desktop import Display, Program
+from desktop import BASE_TITLE, DesktopTestCase
 from fixtures import BUILD_DIR, make_texture, pixel, screenshot_dir
-
-BASE_TITLE = "Zelvik Mosaivo // Freeware"
 
 
 def file_title(path, width, height):
     return f"{BASE_TITLE} // {path} {width}x{height}"
 
 
-class ViewerTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = Display()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
-
+class ViewerTest(DesktopTestCase):
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="mosaivo-e2e-")
-        self.addCleanup(subprocess.run, ["rm", "-rf", self.folder])
+        self.folder = self.temp_folder("viewer")
 
-    def start(self):
-        program = Program(self.display, BUILD_DIR, self.folder)
-        self.addCleanup(program.close)
-        return program
-
-    def focus_file_list(self, program):
-        # The file list fills the lower half of the left column.
-        _, _, _, height = program.geometry()
-        program.click(70, int(height * 0.9))
+    def start_here(self):
+        return self.start(BUILD_DIR, self.folder)
 
     def test_starts_on_its_own_folder_and_steps_with_the_arrow_keys(self):
         textures = [("tex1.bmp", 64, 32), ("tex2.png", 40, 30), ("tex10.jpg", 50, 20)]
         for name, width, height in textures:
             make_texture(os.path.join(self.folder, name), width, height)
-        program = self.start()
+        program = self.start_here()
         program.wait_title(BASE_TITLE)
-        self.focus_file_list(program)
+        program.focus_file_list()
         program.type_keys("Home")
         program.wait_title(file_title(os.path.join(self.folder, "tex1.bmp"), 64, 32))
         # Natural order: tex1, tex2, tex10; the PNG is not among the graphic types.
@@ -56,8 +36,8 @@ class ViewerTest(unittest.TestCase):
     def test_screen_shows_the_tiles_and_the_frame(self):
         path = os.path.join(self.folder, "stone.bmp")
         make_texture(path, 64, 32, solid="#c83214")
-        program = self.start()
-        self.focus_file_list(program)
+        program = self.start_here()
+        program.focus_file_list()
         program.type_keys("Home")
         program.wait_title(file_title(path, 64, 32))
         shot = os.path.join(screenshot_dir(), "viewer-tiled.png")
@@ -73,7 +53,7 @@ class ViewerTest(unittest.TestCase):
         self.assertIn((0, 0, 0), frame)
 
     def test_alt_f_then_q_quits(self):
-        program = self.start()
+        program = self.start_here()
         program.wait_title(BASE_TITLE)
         program.type_keys("alt+f")
         program.type_keys("q")
