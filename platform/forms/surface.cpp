@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <thread>
 
 #include "platform/core/event_guard.h"
 #include "platform/picture/picture_memory.h"
@@ -52,7 +53,10 @@ void Surface::resizeEvent(QResizeEvent* event) {
         // window's image is tens of megabytes, all touched at once: memory
         // that takes its page faults in 2 MiB steps makes start-up much quicker.
         QImage grown = picture::NewLargeImage(width(), height(), QImage::Format_RGB32);
-        grown.fill(background());
+        {
+            const std::jthread prefault = picture::PrefaultInBackground(grown);
+            grown.fill(background());
+        }
         QPainter painter(&grown);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(0, 0, backing_);

@@ -60,6 +60,7 @@ struct Decompression {
     jpeg_decompress_struct info{};
     ErrorJump errors{};
     QImage image;
+    std::jthread prefault;  // declared after the image: joined before it goes
     ~Decompression() { jpeg_destroy_decompress(&info); }
 };
 
@@ -87,6 +88,7 @@ Outcome Decompress(Decompression& run, std::string_view bytes) {
     run.image = NewLargeImage(static_cast<int>(info.output_width),
                               static_cast<int>(info.output_height), QImage::Format_RGB32);
     if (run.image.isNull()) return Outcome::kOutOfMemory;
+    run.prefault = PrefaultInBackground(run.image);
     unsigned char* const bits = run.image.bits();
     const auto stride = static_cast<std::size_t>(run.image.bytesPerLine());
     while (info.output_scanline < info.output_height) {

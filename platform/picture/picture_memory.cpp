@@ -2,9 +2,11 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <utility>
 
 namespace platform::picture {
@@ -91,6 +93,24 @@ QImage NewLargeImage(int width, int height, QImage::Format format) {
     // The image owns the buffer from here on; a refused image leaves it to us.
     if (!image.isNull()) pixels.release();
     return image;
+}
+
+std::jthread PrefaultInBackground(QImage& image) {
+    const auto size = static_cast<std::size_t>(image.sizeInBytes());
+    if (size < kMapFrom) return {};
+    char* const start = reinterpret_cast<char*>(image.bits());
+    try {
+        return std::jthread([start, size](std::stop_token stop) {
+            // A step at a time, so the faults stay just ahead of the writer.
+            for (std::size_t done = 0; done < size && !stop.stop_requested(); done += kHugePage) {
+                const std::size_t step = std::min(kHugePage, size - done);
+                // Kernels before 5.14 refuse this; the writer then takes the faults.
+                if (madvise(start + done, step, MADV_POPULATE_WRITE) != 0) return;
+            }
+        });
+    } catch (const std::system_error&) {
+        return {};
+    }
 }
 
 }  // namespace platform::picture

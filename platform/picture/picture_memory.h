@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <cstddef>
+#include <thread>
 
 namespace platform::picture {
 
@@ -40,5 +41,13 @@ class LargeBuffer {
 // that goes with the image's last copy. Uninitialised pixels; a null image
 // when the size is invalid or memory runs out, as QImage's own constructor.
 QImage NewLargeImage(int width, int height, QImage::Format format);
+
+// Has a helper thread take the page faults of the image's memory, first rows
+// first, while the caller fills it from the top: the kernel's clearing of
+// fresh pages then runs beside the decoding instead of inside it. Pixels are
+// left as they are. The returned thread stops and is joined when destroyed,
+// which must happen before the image's memory goes; it is empty for a small
+// image or when no thread can be had.
+std::jthread PrefaultInBackground(QImage& image);
 
 }  // namespace platform::picture
