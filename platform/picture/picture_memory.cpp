@@ -81,6 +81,9 @@ void LargeBuffer::release() {
 QImage NewLargeImage(int width, int height, QImage::Format format) {
     if (width <= 0 || height <= 0) return QImage();
     const qsizetype bytesPerLine = qsizetype(width) * 4;
+    // Small images gain nothing from a mapping of their own.
+    if (static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height) < kMapFrom)
+        return QImage(width, height, format);
     std::unique_ptr<LargeBuffer> pixels;
     try {
         pixels = std::make_unique<LargeBuffer>(static_cast<std::size_t>(bytesPerLine) *
