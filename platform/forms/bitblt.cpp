@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <thread>
-#include <vector>
+
+#include "platform/core/row_runs.h"
 
 namespace platform {
 namespace {
@@ -18,32 +17,9 @@ bool Is32Bit(const QImage& image) {
 
 constexpr size_t kPixelBytes = 4;
 
-// One thread writing a 4K window image is held up by its own stores, well
-// below what the memory takes; a few threads, each on its own run of rows,
-// come near that. The copy stays inside the call: the threads are joined
-// before it returns, so callers see a plain single-threaded function. Jobs
-// under a few megabytes stay on the calling thread, where starting threads
-// would cost more than it saves.
+// Jobs under a few megabytes stay on the calling thread, where starting
+// threads would cost more than it saves.
 constexpr size_t kBytesPerThread = size_t(2) << 20;
-constexpr unsigned kMaxThreads = 8;
-
-// Runs work(begin, end) over [0, rows) in contiguous parts, the last on the
-// calling thread.
-void SplitRows(int rows, size_t rowBytes, const std::function<void(int, int)>& work) {
-    if (rows <= 0) return;
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t most = std::min({size_t(kMaxThreads), cores, static_cast<size_t>(rows)});
-    const auto threads = static_cast<unsigned>(
-        std::clamp(static_cast<size_t>(rows) * rowBytes / kBytesPerThread, size_t(1), most));
-    std::vector<std::jthread> helpers;
-    helpers.reserve(threads - 1);
-    const auto partStart = [&](unsigned part) {
-        return static_cast<int>(static_cast<int64_t>(rows) * part / threads);
-    };
-    for (unsigned part = 0; part + 1 < threads; ++part)
-        helpers.emplace_back(work, partStart(part), partStart(part + 1));
-    work(partStart(threads - 1), rows);
-}
 
 }  // namespace
 
@@ -98,21 +74,25 @@ void BlitTileGrid(QImage& destination, const QImage& source, int tileWidth, int 
     const int bandHeight = std::min(tileHeight, coveredHeight);
 
     // First band: each of the tile's rows, then doubled along the row.
-    SplitRows(bandHeight, rowBytes, [&](int begin, int end) {
-        for (int row = begin; row < end; ++row) {
-            uchar* line = bits + static_cast<size_t>(row) * stride;
-            std::memcpy(line, source.constScanLine(row), std::min(tileBytes, rowBytes));
-            for (size_t filled = tileBytes; filled < rowBytes; filled *= 2)
-                std::memcpy(line + filled, line, std::min(filled, rowBytes - filled));
-        }
-    });
+    ForEachRowRun(bandHeight, static_cast<size_t>(bandHeight) * rowBytes, kBytesPerThread,
+                  [&](int begin, int end) {
+                      for (int row = begin; row < end; ++row) {
+                          uchar* line = bits + static_cast<size_t>(row) * stride;
+                          std::memcpy(line, source.constScanLine(row),
+                                      std::min(tileBytes, rowBytes));
+                          for (size_t filled = tileBytes; filled < rowBytes; filled *= 2)
+                              std::memcpy(line + filled, line, std::min(filled, rowBytes - filled));
+                      }
+                  });
     // Then every further row is a copy of its row in the band. Each thread
     // takes a run of rows, so a small band stays in its cache while it writes.
-    SplitRows(coveredHeight - bandHeight, rowBytes, [&](int begin, int end) {
-        for (int row = bandHeight + begin; row < bandHeight + end; ++row)
-            std::memcpy(bits + static_cast<size_t>(row) * stride,
-                        bits + static_cast<size_t>(row % tileHeight) * stride, rowBytes);
-    });
+    ForEachRowRun(
+        coveredHeight - bandHeight, static_cast<size_t>(coveredHeight - bandHeight) * rowBytes,
+        kBytesPerThread, [&](int begin, int end) {
+            for (int row = bandHeight + begin; row < bandHeight + end; ++row)
+                std::memcpy(bits + static_cast<size_t>(row) * stride,
+                            bits + static_cast<size_t>(row % tileHeight) * stride, rowBytes);
+        });
 }
 
 }  // namespace platform

@@ -4,10 +4,9 @@
 #include <bit>
 #include <cstdint>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "platform/core/row_runs.h"
 #include "platform/picture/bmp_header.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/little_endian.h"
@@ -68,12 +67,9 @@ void DecodeRow24(const std::uint8_t* in, QRgb* out, int width) {
     for (int x = 0; x < width; ++x, in += 3) out[x] = qRgb(in[2], in[1], in[0]);
 }
 
-// One thread converting a 4096 × 4096 texture is held up by its own stores;
-// a few, each on its own run of rows, come near what the memory takes. They
-// are joined before the decode returns, and a job of a few megabytes stays on
-// the calling thread, where starting threads would cost more than it saves.
+// A 4096 × 4096 texture decodes on a few threads, each its own run of rows;
+// a job of a few megabytes stays on the calling thread.
 constexpr std::size_t kBytesPerThread = std::size_t{4} << 20;
-constexpr unsigned kMaxThreads = 8;
 
 void DecodePlain24(const DibHeader& h, const std::uint8_t* pixels, std::size_t rowBytes,
                    QImage& image) {
@@ -88,23 +84,7 @@ void DecodePlain24(const DibHeader& h, const std::uint8_t* pixels, std::size_t r
                         reinterpret_cast<QRgb*>(bits + std::size_t(y) * stride), h.width);
         }
     };
-    const std::size_t most = std::min<std::size_t>(
-        {kMaxThreads, std::max(1u, std::thread::hardware_concurrency()), std::size_t(h.height)});
-    const auto parts = static_cast<int>(
-        std::clamp(stride * std::size_t(h.height) / kBytesPerThread, std::size_t{1}, most));
-    const auto partStart = [&](int part) {
-        return static_cast<int>(std::int64_t{h.height} * part / parts);
-    };
-    std::vector<std::jthread> helpers;
-    helpers.reserve(static_cast<std::size_t>(parts - 1));
-    for (int part = 0; part + 1 < parts; ++part) {
-        try {
-            helpers.emplace_back(decodeRows, partStart(part), partStart(part + 1));
-        } catch (const std::system_error&) {
-            decodeRows(partStart(part), partStart(part + 1));  // no thread to be had
-        }
-    }
-    decodeRows(partStart(parts - 1), h.height);
+    ForEachRowRun(h.height, stride * std::size_t(h.height), kBytesPerThread, decodeRows);
 }
 
 QImage DecodePlain(const DibHeader& h, std::string_view pixels) {

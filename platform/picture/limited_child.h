@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/core/byte_path.h"
-#include "platform/picture/unique_fd.h"
+#include "platform/core/unique_fd.h"
 
 namespace platform::picture {
 

@@ -11,7 +11,7 @@
 #include "platform/core/failure.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/picture_limits.h"
-#include "platform/picture/unique_fd.h"
+#include "platform/core/unique_fd.h"
 
 namespace platform::picture {
 

@@ -15,7 +15,7 @@
 #include "platform/core/failure.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/limited_child.h"
-#include "platform/picture/unique_fd.h"
+#include "platform/core/unique_fd.h"
 #include "platform/picture/wmf_answer.h"
 #include "platform/picture/wmf_helper.h"
 
@@ -106,7 +106,7 @@ QImage RenderWmf(std::string_view bytes) {
     const auto deadline = LimitedChild::Clock::now() + Timeout();
     UniqueFd input = MemoryFileHolding(bytes);
     LimitedChild child(helper, input.get(), kHelperLimits);
-    input.reset();
+    input.close();
 
     std::optional<QImage> image = picture::ReadWmfAnswer(
         [&](void* into, std::size_t size) { return child.readExactly(into, size, deadline); });

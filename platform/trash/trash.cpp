@@ -56,9 +56,9 @@ void WriteAll(int fd, std::string_view bytes) {
 
 // Writes the record in full and makes it durable before the file moves, so a
 // crash never leaves a trashed file without its original path.
-void WriteInfo(FileDescriptor fd, std::string_view text) {
+void WriteInfo(UniqueFd fd, std::string_view text) {
     WriteAll(fd.get(), text);
-    if (TrashCalls().fsync(fd.get()) != 0 || fd.Close() != 0)
+    if (TrashCalls().fsync(fd.get()) != 0 || fd.close() != 0)
         throw Failure("its trash record can't be written: " + ErrnoText(errno));
 }
 
@@ -83,7 +83,7 @@ std::string MoveInto(const TrashCan& can, int folder, const std::string& name,
     for (unsigned attempt = 1;; ++attempt) {
         const std::string entry = TrashEntryName(name, attempt);
         const std::string infoName = entry + std::string(kTrashInfoSuffix);
-        FileDescriptor info(openat(can.info.get(), infoName.c_str(),
+        UniqueFd info(openat(can.info.get(), infoName.c_str(),
                                    O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!info.valid()) {
             if (errno == EEXIST) continue;
@@ -109,7 +109,7 @@ TrashResult Trash(const BytePath& path) {
     const FileLocation location = Split(path);
     if (location.name.empty() || location.name == "." || location.name == "..")
         throw Failure("it does not name a file");
-    const FileDescriptor folder(open(location.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd folder(open(location.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) throw Failure("its folder can't be opened: " + ErrnoText(errno));
     struct stat file {};
     if (fstatat(folder.get(), location.name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0)

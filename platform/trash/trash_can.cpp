@@ -31,11 +31,11 @@ BytePath Join(const BytePath& folder, const std::string& name) {
 
 // Creates `name` in `parent` when missing, then opens it as a folder that is
 // no symlink; `owned` also requires it to belong to us.
-FileDescriptor OpenFolderAt(int parent, const std::string& name, const BytePath& shownPath,
+UniqueFd OpenFolderAt(int parent, const std::string& name, const BytePath& shownPath,
                             bool owned) {
     if (mkdirat(parent, name.c_str(), kPrivateFolder) != 0 && errno != EEXIST)
         FailErrno(shownPath, "can't be created", errno);
-    FileDescriptor folder(
+    UniqueFd folder(
         openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid()) {
         if (errno == ELOOP || errno == ENOTDIR)
@@ -91,7 +91,7 @@ void CreateFolders(const BytePath& path) {
 
 TrashCan OpenHomeTrash(const BytePath& path) {
     CreateFolders(path);
-    FileDescriptor trash(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd trash(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!trash.valid()) FailErrno(path, "can't be opened", errno);
     return OpenCan(trash.get(), path, BytePath());
 }
@@ -100,7 +100,7 @@ TrashCan OpenHomeTrash(const BytePath& path) {
 // folder with the sticky bit. Anything else there is not trusted.
 bool TryOpenSharedTrash(int top, const BytePath& topFolder, TrashCan& can) {
     const BytePath shared = Join(topFolder, ".Trash");
-    FileDescriptor sharedFolder(
+    UniqueFd sharedFolder(
         openat(top, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
     if (!sharedFolder.valid() || fstat(sharedFolder.get(), &info) != 0 ||
@@ -109,7 +109,7 @@ bool TryOpenSharedTrash(int top, const BytePath& topFolder, TrashCan& can) {
     const std::string uid = std::to_string(getuid());
     try {
         const BytePath path = Join(shared, uid);
-        FileDescriptor trash = OpenFolderAt(sharedFolder.get(), uid, path, true);
+        UniqueFd trash = OpenFolderAt(sharedFolder.get(), uid, path, true);
         can = OpenCan(trash.get(), path, topFolder);
         return true;
     } catch (const Failure&) {
@@ -123,14 +123,14 @@ TrashCan OpenTopFolderTrash(const BytePath& canonicalFolder) {
     if (mount == nullptr)
         throw Failure("the folder \"" + canonicalFolder + "\" is on no mounted file system");
     const BytePath& topFolder = mount->mountPoint;
-    FileDescriptor top(open(topFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd top(open(topFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!top.valid())
         throw Failure("the top folder \"" + topFolder + "\" can't be opened: " + ErrnoText(errno));
     TrashCan can;
     if (TryOpenSharedTrash(top.get(), topFolder, can)) return can;
     const std::string name = ".Trash-" + std::to_string(getuid());
     const BytePath path = Join(topFolder, name);
-    FileDescriptor trash = OpenFolderAt(top.get(), name, path, true);
+    UniqueFd trash = OpenFolderAt(top.get(), name, path, true);
     return OpenCan(trash.get(), path, topFolder);
 }
 

@@ -3,7 +3,7 @@
 #include <sys/types.h>
 
 #include "platform/core/byte_path.h"
-#include "platform/trash/file_descriptor.h"
+#include "platform/core/unique_fd.h"
 
 namespace platform {
 
@@ -12,8 +12,8 @@ namespace platform {
 struct TrashCan {
     BytePath path;       // the trash folder itself
     BytePath topFolder;  // the file system's top folder; empty for the home trash
-    FileDescriptor files;
-    FileDescriptor info;
+    UniqueFd files;
+    UniqueFd info;
 };
 
 // The home trash: $XDG_DATA_HOME/Trash, by default ~/.local/share/Trash.
