@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "platform/core/failure.h"
+#include "platform/core/unique_fd.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/picture_limits.h"
-#include "platform/core/unique_fd.h"
 
 namespace platform::picture {
 

@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "platform/core/failure.h"
+#include "platform/core/unique_fd.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/limited_child.h"
-#include "platform/core/unique_fd.h"
 #include "platform/picture/wmf_answer.h"
 #include "platform/picture/wmf_helper.h"
 

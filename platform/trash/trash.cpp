@@ -84,7 +84,7 @@ std::string MoveInto(const TrashCan& can, int folder, const std::string& name,
         const std::string entry = TrashEntryName(name, attempt);
         const std::string infoName = entry + std::string(kTrashInfoSuffix);
         UniqueFd info(openat(can.info.get(), infoName.c_str(),
-                                   O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
+                             O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!info.valid()) {
             if (errno == EEXIST) continue;
             throw Failure("its trash record can't be created in \"" + can.path +

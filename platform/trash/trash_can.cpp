@@ -31,12 +31,10 @@ BytePath Join(const BytePath& folder, const std::string& name) {
 
 // Creates `name` in `parent` when missing, then opens it as a folder that is
 // no symlink; `owned` also requires it to belong to us.
-UniqueFd OpenFolderAt(int parent, const std::string& name, const BytePath& shownPath,
-                            bool owned) {
+UniqueFd OpenFolderAt(int parent, const std::string& name, const BytePath& shownPath, bool owned) {
     if (mkdirat(parent, name.c_str(), kPrivateFolder) != 0 && errno != EEXIST)
         FailErrno(shownPath, "can't be created", errno);
-    UniqueFd folder(
-        openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd folder(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid()) {
         if (errno == ELOOP || errno == ENOTDIR)
             Fail(shownPath, "is not a folder (or is a symlink)");
@@ -100,8 +98,7 @@ TrashCan OpenHomeTrash(const BytePath& path) {
 // folder with the sticky bit. Anything else there is not trusted.
 bool TryOpenSharedTrash(int top, const BytePath& topFolder, TrashCan& can) {
     const BytePath shared = Join(topFolder, ".Trash");
-    UniqueFd sharedFolder(
-        openat(top, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd sharedFolder(openat(top, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
     if (!sharedFolder.valid() || fstat(sharedFolder.get(), &info) != 0 ||
         (info.st_mode & S_ISVTX) == 0)

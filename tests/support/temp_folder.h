@@ -8,7 +8,7 @@ namespace testsupport {
 // A fresh folder under the system's temporary folder, removed with all its
 // contents (read-only parts included) when the object goes away.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -21,7 +21,7 @@ public:
     std::string write(std::string_view name, std::string_view bytes) const;
     std::string makeFolder(std::string_view name) const;
 
-private:
+  private:
     std::string path_;
 };
 
