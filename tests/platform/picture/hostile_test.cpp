@@ -62,8 +62,12 @@ std::string GoodFileStillLoads() {
     return "the next good file decoded wrongly";
 }
 
-std::string CorpusFile(const char* name) {
-    std::ifstream in(std::string(MOSAIVO_CORPUS_DIR) + "/bmpsuite/" + name, std::ios::binary);
+// A bitmap of the BMP suite, from the copy the fuzz targets' seeds keep in
+// the project, so these cases run wherever the suite itself is not at hand.
+std::string SeedFile(const char* name) {
+    std::ifstream in(
+        std::string(MOSAIVO_SOURCE_DIR) + "/tests/fuzz/picture/corpus/picture_bmp/" + name,
+        std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -85,7 +89,7 @@ std::vector<GoodFile> GoodFiles() {
     const std::string bmp = SolidBmp(3, 2, kColour);
     return {
         {"bmp", bmp},
-        {"bmp-rle4", CorpusFile("g/pal4rle.bmp")},
+        {"bmp-rle4", SeedFile("g-pal4rle.bmp")},
         {"dib", bmp.substr(14)},
         {"gif", SolidFramesGif(3, 2, {kColour, qRgb(1, 2, 3)})},
         {"png", Encode(image, "png")},
