@@ -75,25 +75,6 @@ std::string SkippingRleBmp(int side) {
     return bmp.raw(codes.str()).str();
 }
 
-std::string WmfRecord(unsigned function, std::initializer_list<int> params) {
-    Bytes record;
-    record.u32(3 + params.size()).u16(function);
-    for (int param : params) record.u16(static_cast<unsigned>(param));
-    return record.str();
-}
-
-std::string Wmf(int right, int bottom, int inch, const std::string& records) {
-    Bytes placeable;
-    placeable.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(right).u16(bottom).u16(inch).u32(0);
-    unsigned checksum = 0;
-    for (std::size_t at = 0; at < 20; at += 2)
-        checksum ^= std::uint8_t(placeable.str()[at]) | std::uint8_t(placeable.str()[at + 1]) << 8;
-    placeable.u16(checksum);
-    Bytes header;
-    header.u16(1).u16(9).u16(0x0300).u32((18 + records.size()) / 2).u16(1).u32(9).u16(0);
-    return placeable.raw(header.str()).raw(records).str();
-}
-
 std::string IconClaiming(unsigned count, const std::vector<IconDirectoryEntry>& entries,
                          const std::string& data) {
     Bytes icon;

@@ -22,12 +22,6 @@ std::string BmpClaiming(std::int32_t width, std::int32_t height);
 // An RLE8 bitmap of side × side pixels that its codes skip over in a few bytes.
 std::string SkippingRleBmp(int side);
 
-// A placeable metafile with the given bounding box (in 1/inch inch) and
-// records; `records` ends with the end-of-file record unless it should not.
-std::string Wmf(int right, int bottom, int inch, const std::string& records);
-// One record: its size in 16-bit words, function, parameters.
-std::string WmfRecord(unsigned function, std::initializer_list<int> params);
-
 // An icon directory of `count` entries (its header may claim more) of the
 // given side, each with its own offset and size, followed by `data`.
 struct IconDirectoryEntry {

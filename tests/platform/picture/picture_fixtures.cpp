@@ -157,29 +157,34 @@ std::string PngClaiming(std::uint32_t width, std::uint32_t height) {
     return png;
 }
 
-std::string RedRectangleWmf(int right, int bottom, int inch) {
-    auto record = [](Bytes& out, unsigned function, std::vector<int> params) {
-        out.u32(3 + params.size()).u16(function);
-        for (int param : params) out.u16(static_cast<unsigned>(param));
-    };
-    Bytes records;
-    record(records, 0x020B, {0, 0});                         // SetWindowOrg(y, x)
-    record(records, 0x020C, {bottom, right});                // SetWindowExt(y, x)
-    records.u32(7).u16(0x02FC).u16(0).u32(0x0000FF).u16(0);  // CreateBrushIndirect: solid red
-    record(records, 0x012D, {0});                            // SelectObject
-    record(records, 0x041B, {bottom, right, 0, 0});          // Rectangle(bottom, right, top, left)
-    record(records, 0x0000, {});                             // end of file
+std::string WmfRecord(unsigned function, std::initializer_list<int> params) {
+    Bytes record;
+    record.u32(3 + params.size()).u16(function);
+    for (int param : params) record.u16(static_cast<unsigned>(param));
+    return record.str();
+}
 
+std::string Wmf(int right, int bottom, int inch, const std::string& records) {
     Bytes placeable;
     placeable.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(right).u16(bottom).u16(inch).u32(0);
     unsigned checksum = 0;
     for (std::size_t at = 0; at < 20; at += 2)
         checksum ^= std::uint8_t(placeable.str()[at]) | std::uint8_t(placeable.str()[at + 1]) << 8;
     placeable.u16(checksum);
-
     Bytes header;
-    header.u16(1).u16(9).u16(0x0300).u32((18 + records.size()) / 2).u16(1).u32(7).u16(0);
-    return placeable.raw(header.str()).raw(records.str()).str();
+    header.u16(1).u16(9).u16(0x0300).u32((18 + records.size()) / 2).u16(1).u32(9).u16(0);
+    return placeable.raw(header.str()).raw(records).str();
+}
+
+std::string RedRectangleWmf(int right, int bottom, int inch) {
+    return Wmf(
+        right, bottom, inch,
+        WmfRecord(0x020B, {0, 0}) +                     // SetWindowOrg(y, x)
+            WmfRecord(0x020C, {bottom, right}) +        // SetWindowExt(y, x)
+            WmfRecord(0x02FC, {0, 0xFF, 0, 0}) +        // CreateBrushIndirect: solid red
+            WmfRecord(0x012D, {0}) +                    // SelectObject
+            WmfRecord(0x041B, {bottom, right, 0, 0}) +  // Rectangle(bottom, right, top, left)
+            WmfRecord(0x0000, {}));                     // end of file
 }
 
 }  // namespace picturetest

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,11 @@ std::string PngClaiming(std::uint32_t width, std::uint32_t height);
 
 // A placeable metafile: bounding box 0..right × 0..bottom in units of 1/inch
 // inch, filled by one red rectangle.
+// A placeable metafile with the given bounding box (in 1/inch inch) and
+// records; `records` ends with the end-of-file record unless it should not.
+std::string Wmf(int right, int bottom, int inch, const std::string& records);
+// One record: its size in 16-bit words, function, parameters.
+std::string WmfRecord(unsigned function, std::initializer_list<int> params);
 std::string RedRectangleWmf(int right, int bottom, int inch);
 
 }  // namespace picturetest
