@@ -1,46 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
-#include "deletion/delete_command.h"
-#include "tests/platform/trash/trash_test_support.h"
-#include "tests/viewer/form1_fixture.h"
+#include "tests/deletion/delete_fixture.h"
 #include "viewer/rules/titles.h"
 
 namespace deletion {
 namespace {
 
-using viewer::testing::DistinctTexture;
-using viewer::testing::SaveTexture;
-
-class DeleteCommandTest : public viewer::testing::Form1Test {
-  protected:
-    // Ten textures tex0.bmp ... tex9.bmp, each with its own size, so the
-    // title tells which one is shown.
-    void startWithTextures(int count) {
-        for (int i = 0; i < count; ++i)
-            SaveTexture(folder_, "tex" + std::to_string(i) + ".bmp", DistinctTexture(10 + i, 4));
-        start();
-        InstallDeleteCommand(*form_);
-    }
-    void select(int index) {
-        form_->FileList().setListIndex(index);
-        form_->FileList_Click();
-    }
-    bool inTrash(const std::string& name) const {
-        struct stat info;
-        return stat((trash_.trashFolder() + "/files/" + name).c_str(), &info) == 0;
-    }
-    QString titleOf(int texture) const {
-        const std::string name = "tex" + std::to_string(texture) + ".bmp";
-        return viewer::FileTitle(folder_.file(name), static_cast<int16_t>(10 + texture), 4);
-    }
-
-    trashtest::ScopedHomeTrash trash_;
-};
+using DeleteCommandTest = testing::DeleteFixture;
 
 TEST_F(DeleteCommandTest, DeletingAnEntryShowsTheOneBeforeIt) {
     startWithTextures(10);

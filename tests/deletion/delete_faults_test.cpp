@@ -8,37 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "deletion/delete_command.h"
 #include "platform/trash/trash_syscalls.h"
+#include "tests/deletion/delete_fixture.h"
 #include "tests/platform/trash/trash_record_check.h"
-#include "tests/platform/trash/trash_test_support.h"
-#include "tests/viewer/form1_fixture.h"
 #include "viewer/rules/titles.h"
 
 namespace deletion {
 namespace {
 
-using viewer::testing::DistinctTexture;
-using viewer::testing::SaveTexture;
-
-class DeleteFaults : public viewer::testing::Form1Test {
-  protected:
-    void startWithTextures(int count) {
-        for (int i = 0; i < count; ++i) SaveTexture(folder_, name(i), DistinctTexture(10 + i, 4));
-        start();
-        InstallDeleteCommand(*form_);
-    }
-    static std::string name(int i) { return "tex" + std::to_string(i) + ".bmp"; }
-    QString titleOf(int i) const {
-        return viewer::FileTitle(folder_.file(name(i)), static_cast<int16_t>(10 + i), 4);
-    }
-    void select(int index) {
-        form_->FileList().setListIndex(index);
-        form_->FileList_Click();
-    }
-
-    trashtest::ScopedHomeTrash trash_;
-};
+using DeleteFaults = testing::DeleteFixture;
 
 TEST_F(DeleteFaults, AFullDiskKeepsTheFileListedAndSaysSo) {
     startWithTextures(3);
