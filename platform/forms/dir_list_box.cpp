@@ -38,7 +38,13 @@ DirListBox::DirListBox(QWidget* parent) : QListWidget(parent) {
 
 void DirListBox::activate(QListWidgetItem* item) {
     const QByteArray bytes = item->data(kPathRole).toByteArray();
-    setPath(BytePath(bytes.constData(), static_cast<size_t>(bytes.size())));
+    try {
+        setPath(BytePath(bytes.constData(), static_cast<size_t>(bytes.size())));
+    } catch (const Failure&) {
+        // The list stays where it was, its own folder marked again.
+        setCurrentRow(currentFolderRow_);
+        throw;
+    }
 }
 
 void DirListBox::setDrive(const BytePath& drive) {
@@ -92,7 +98,8 @@ void DirListBox::show(const BytePath& drive, const BytePath& path,
         item->setData(kPathRole, Bytes(folder));
         ++depth;
     }
-    setCurrentRow(depth - 1);
+    currentFolderRow_ = depth - 1;
+    setCurrentRow(currentFolderRow_);
     const BytePath prefix = path == "/" ? path : path + "/";
     for (const std::string& name : subfolders) {
         auto* item =

@@ -35,6 +35,7 @@ class DirListBox : public QListWidget {
     void activate(QListWidgetItem* item);
 
     BytePath path_;
+    int currentFolderRow_ = -1;
 };
 
 }  // namespace platform

@@ -202,6 +202,9 @@ TEST_F(Form1Test, FolderThatCannotBeOpenedIsReportedAndTheProgramGoesOn) {
     EXPECT_TRUE(messages_[0].contains(QString::fromStdString(gone))) << messages_[0].toStdString();
     EXPECT_TRUE(messages_[0].contains("No such file")) << messages_[0].toStdString();
     EXPECT_EQ(form_->DirList().path(), folder_.path());
+    const std::string shown = folder_.path().substr(folder_.path().rfind('/') + 1);
+    EXPECT_EQ(form_->DirList().currentItem()->text().trimmed(), QString::fromStdString(shown))
+        << "the list marks its own folder again";
 }
 
 }  // namespace
