@@ -197,6 +197,7 @@ TEST_F(Form1Test, FolderThatCannotBeOpenedIsReportedAndTheProgramGoesOn) {
     rmdir(gone.c_str());
     QListWidgetItem* item = form_->DirList().findItems("gone", Qt::MatchContains).value(0);
     ASSERT_NE(item, nullptr);
+    form_->DirList().setCurrentItem(item);  // as the user's double click marks it
     emit form_->DirList().itemActivated(item);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_TRUE(messages_[0].contains(QString::fromStdString(gone))) << messages_[0].toStdString();
