@@ -103,14 +103,8 @@ void DeleteNext(benchmark::State& state) {
 }
 
 const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("refresh_100k", Refresh)
-        ->UseManualTime()
-        ->Iterations(20)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("delete_next_100k", DeleteNext)
-        ->UseManualTime()
-        ->Iterations(20)
-        ->Unit(benchmark::kMillisecond);
+    RegisterMeasure("refresh_100k", 20, Refresh);
+    RegisterMeasure("delete_next_100k", 20, DeleteNext);
     return true;
 }();
 

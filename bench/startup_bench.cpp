@@ -48,10 +48,7 @@ void Startup(benchmark::State& state) {
 }
 
 const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("startup", Startup)
-        ->UseManualTime()
-        ->Iterations(20)
-        ->Unit(benchmark::kMillisecond);
+    RegisterMeasure("startup", 20, Startup);
     return true;
 }();
 

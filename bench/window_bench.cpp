@@ -94,23 +94,10 @@ void LoadBmp(benchmark::State& state) {
 }
 
 const bool kRegistered = [] {
-    for (const TileCase& tile : kTileCases)
-        benchmark::RegisterBenchmark(tile.name, Tile, tile.texture)
-            ->UseManualTime()
-            ->Iterations(30)
-            ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("present_4k", Present)
-        ->UseManualTime()
-        ->Iterations(30)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("load_jpeg_4096", LoadJpeg)
-        ->UseManualTime()
-        ->Iterations(10)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("load_bmp_4096", LoadBmp)
-        ->UseManualTime()
-        ->Iterations(10)
-        ->Unit(benchmark::kMillisecond);
+    for (const TileCase& tile : kTileCases) RegisterMeasure(tile.name, 30, Tile, tile.texture);
+    RegisterMeasure("present_4k", 30, Present);
+    RegisterMeasure("load_jpeg_4096", 10, LoadJpeg);
+    RegisterMeasure("load_bmp_4096", 10, LoadBmp);
     return true;
 }();
 

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <utility>
 
 namespace bench {
 
@@ -18,5 +19,15 @@ void RunPaired(benchmark::State& state, double goal, const std::function<void()>
 
 // Reports a ratio measured once (resident memory, say) with its goal.
 void ReportRatio(benchmark::State& state, double goal, double program, double limit);
+
+// Registers one measure: timed by RunPaired or ReportRatio (manual time),
+// a fixed number of iterations, shown in milliseconds.
+template <typename... Arguments>
+void RegisterMeasure(const char* name, int iterations, Arguments&&... arguments) {
+    benchmark::RegisterBenchmark(name, std::forward<Arguments>(arguments)...)
+        ->UseManualTime()
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace bench

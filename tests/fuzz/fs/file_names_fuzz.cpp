@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/fs/folder_listing.h"
-#include "tests/fuzz/fs/fuzz_check.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/core/mount_table.h"
-#include "tests/fuzz/fs/fuzz_check.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 

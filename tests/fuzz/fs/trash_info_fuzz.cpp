@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/trash/trash_info.h"
-#include "tests/fuzz/fs/fuzz_check.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 

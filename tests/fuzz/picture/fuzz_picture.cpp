@@ -40,10 +40,9 @@ bool IsShowable(const QImage& image) {
 
 void DecodeCheckingOutcome(const QByteArray& bytes) {
     try {
-        PICTURE_FUZZ_CHECK(IsShowable(platform::DecodePicture(bytes, "fuzz input")));
+        FUZZ_CHECK(IsShowable(platform::DecodePicture(bytes, "fuzz input")));
     } catch (const platform::Failure& failure) {
-        PICTURE_FUZZ_CHECK(
-            std::string_view(failure.what()).starts_with("Cannot show \"fuzz input\": "));
+        FUZZ_CHECK(std::string_view(failure.what()).starts_with("Cannot show \"fuzz input\": "));
     }
 }
 

@@ -12,7 +12,7 @@ namespace {
 template <typename Decoder>
 void DecodeChecked(Decoder decode, std::string_view bytes) {
     try {
-        PICTURE_FUZZ_CHECK(picturefuzz::IsShowable(decode(bytes)));
+        FUZZ_CHECK(picturefuzz::IsShowable(decode(bytes)));
     } catch (const platform::picture::DecodeError&) {
     }
 }

@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     try {
         if (const std::optional<QImage> image = platform::picture::ReadWmfAnswer(read)) {
-            PICTURE_FUZZ_CHECK(image->format() == QImage::Format_ARGB32);
-            PICTURE_FUZZ_CHECK(!image->isNull() && image->width() <= platform::picture::kMaxSide &&
-                               image->height() <= platform::picture::kMaxSide);
+            FUZZ_CHECK(image->format() == QImage::Format_ARGB32);
+            FUZZ_CHECK(!image->isNull() && image->width() <= platform::picture::kMaxSide &&
+                       image->height() <= platform::picture::kMaxSide);
             // A picture only from an answer of exactly the header and its pixels.
-            PICTURE_FUZZ_CHECK(size == 12 + std::size_t(image->sizeInBytes()));
+            FUZZ_CHECK(size == 12 + std::size_t(image->sizeInBytes()));
         }
     } catch (const platform::picture::DecodeError&) {
     }
