@@ -37,7 +37,6 @@ void Form::setWindowState(WindowState state) {
 }
 
 void Form::setMousePointer(MousePointer pointer) {
-    pointer_ = pointer;
     if (pointer == MousePointer::Hourglass)
         setCursor(Qt::WaitCursor);
     else

@@ -27,7 +27,6 @@ class Form : public QMainWindow {
     WindowState windowState() const;
     void setWindowState(WindowState state);
     void setMousePointer(MousePointer pointer);
-    MousePointer mousePointer() const { return pointer_; }
 
     // Runs the Load handling (once) and shows the window.
     void loadAndShow();
@@ -47,7 +46,6 @@ class Form : public QMainWindow {
 
   private:
     Surface* surface_;  // owned by the window as its central widget
-    MousePointer pointer_ = MousePointer::Default;
     bool loaded_ = false;
 };
 
