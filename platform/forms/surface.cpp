@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/core/event_guard.h"
-#include "platform/picture/picture_memory.h"
+#include "platform/core/large_memory.h"
 
 namespace platform {
 
@@ -52,9 +52,9 @@ void Surface::resizeEvent(QResizeEvent* event) {
         // Keep what was drawn; new parts get the background colour. A maximised
         // window's image is tens of megabytes, all touched at once: memory
         // that takes its page faults in 2 MiB steps makes start-up much quicker.
-        QImage grown = picture::NewLargeImage(width(), height(), QImage::Format_RGB32);
+        QImage grown = NewLargeImage(width(), height(), QImage::Format_RGB32);
         {
-            const std::jthread prefault = picture::PrefaultInBackground(grown);
+            const std::jthread prefault = PrefaultInBackground(grown);
             grown.fill(background());
         }
         QPainter painter(&grown);

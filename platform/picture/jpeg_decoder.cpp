@@ -12,9 +12,9 @@
 #include <cstring>
 #include <new>
 
+#include "platform/core/large_memory.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/picture_limits.h"
-#include "platform/picture/picture_memory.h"
 
 namespace platform::picture {
 namespace {

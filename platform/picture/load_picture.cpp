@@ -60,8 +60,7 @@ auto NamingFailures(const QString& name, Step step) -> decltype(step()) {
 QImage LoadPicture(const BytePath& path) {
     if (path.empty()) return QImage();
     const QString name = DisplayText(path);
-    const picture::LargeBuffer file =
-        NamingFailures(name, [&] { return picture::ReadPictureFile(path); });
+    const LargeBuffer file = NamingFailures(name, [&] { return picture::ReadPictureFile(path); });
     // The decoders only read the bytes, so they see the file's buffer as it is.
     return DecodePicture(QByteArray::fromRawData(file.data(), static_cast<qsizetype>(file.size())),
                          name);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/byte_path.h"
-#include "platform/picture/picture_memory.h"
+#include "platform/core/large_memory.h"
 
 namespace platform::picture {
 

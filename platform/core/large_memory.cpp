@@ -1,4 +1,4 @@
-#include "platform/picture/picture_memory.h"
+#include "platform/core/large_memory.h"
 
 #include <sys/mman.h>
 
@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-namespace platform::picture {
+namespace platform {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -116,4 +116,4 @@ std::jthread PrefaultInBackground(QImage& image) {
     }
 }
 
-}  // namespace platform::picture
+}  // namespace platform

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <thread>
 
-namespace platform::picture {
+namespace platform {
 
 // Memory for whole files and pictures: tens of megabytes, allocated afresh for
 // every picture shown and touched once from end to end. Blocks of a few
@@ -50,4 +50,4 @@ QImage NewLargeImage(int width, int height, QImage::Format format);
 // image or when no thread can be had.
 std::jthread PrefaultInBackground(QImage& image);
 
-}  // namespace platform::picture
+}  // namespace platform
