@@ -184,6 +184,10 @@ void Form1::TileBackground() {
 
 void Form1::mn_End_Click() { EndProgram(); }
 
+Form1::ListedFile Form1::selectedEntry() const {
+    return {fileList_->path(), fileList_->fileName(), fileList_->readCount()};
+}
+
 void Form1::showShape(bool visible) {
     Shape1().visible = visible;
     surface().updateShape();

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/core/byte_path.h"
 #include "platform/forms/combo_box.h"
@@ -55,6 +56,15 @@ class Form1 : public platform::Form {
     void TileBackground();
 
   private:
+    // The file list's selected entry as one reading of the folder names it.
+    struct ListedFile {
+        platform::BytePath folder;
+        std::string name;
+        int readCount = 0;
+        bool operator==(const ListedFile&) const = default;
+    };
+    ListedFile selectedEntry() const;
+
     void createControls();
     void createMenus();
     void showShape(bool visible);

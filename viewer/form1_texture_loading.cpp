@@ -17,12 +17,13 @@ void Form1::FileList_Click() {
         const std::string path = SelectedFilePath(FileList().path(), FileList().fileName());
         setMousePointer(platform::MousePointer::Hourglass);
         // Let the pointer and any pending repaint show before the load blocks.
-        const int selected = FileList().listIndex();
+        const ListedFile started = selectedEntry();
         platform::DoEvents();
-        if (FileList().listIndex() != selected) {
-            // A click handled meanwhile (a held arrow key) already showed the
-            // newer selection; showing this older file over it would leave
-            // the title naming a file that is not selected.
+        if (selectedEntry() != started) {
+            // A handler run meanwhile (a newer click, a folder or filter
+            // change, Del) has put the screen in step with the list; loading
+            // the file this click started with would show one file while
+            // another is selected.
             setMousePointer(platform::MousePointer::Default);
             return;
         }

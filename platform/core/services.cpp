@@ -42,11 +42,18 @@ MousePointer ScreenPointer() {
                                                      : MousePointer::Default;
 }
 
-void DoEvents() { QCoreApplication::processEvents(); }
+void DoEvents() {
+    if (Hooks().doEvents) {
+        Hooks().doEvents();
+        return;
+    }
+    QCoreApplication::processEvents();
+}
 
 ScopedServiceHooks::ScopedServiceHooks(ServiceHooks hooks) : previous_(Hooks()) {
     if (hooks.beep) Hooks().beep = std::move(hooks.beep);
     if (hooks.messageBox) Hooks().messageBox = std::move(hooks.messageBox);
+    if (hooks.doEvents) Hooks().doEvents = std::move(hooks.doEvents);
 }
 
 ScopedServiceHooks::~ScopedServiceHooks() { Hooks() = std::move(previous_); }

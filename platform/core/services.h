@@ -25,6 +25,9 @@ void DoEvents();
 struct ServiceHooks {
     std::function<void()> beep;
     std::function<void(const QString& text, const QString& title)> messageBox;
+    // Replaces the event pass, so a test can feed the input a user gives
+    // while a handler waits in it.
+    std::function<void()> doEvents;
 };
 
 class ScopedServiceHooks {

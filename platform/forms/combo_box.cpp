@@ -7,7 +7,7 @@
 
 namespace platform {
 
-ComboBox::ComboBox(const QString& designText, QWidget* parent) : QComboBox(parent) {
+ComboBox::ComboBox(const QString& designText, QWidget* parent) : FocusWheelComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     // Typed text must not pick an entry: no completion, and Enter in the

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QComboBox>
 #include <functional>
+
+#include "platform/forms/focus_wheel_combo_box.h"
 
 namespace platform {
 
 // Drop-down combo with an edit field. Choosing an entry, by the user or by
 // setting the index from code, raises onClick; typing in the edit field
 // raises nothing and selects nothing.
-class ComboBox : public QComboBox {
+class ComboBox : public FocusWheelComboBox {
     Q_OBJECT
   public:
     explicit ComboBox(const QString& designText, QWidget* parent = nullptr);

@@ -24,7 +24,7 @@ bool IsFolder(const BytePath& path) {
 
 }  // namespace
 
-DriveListBox::DriveListBox(QWidget* parent) : QComboBox(parent) {
+DriveListBox::DriveListBox(QWidget* parent) : FocusWheelComboBox(parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(this, &QComboBox::activated, this,
             [this](int index) { Guarded(tr("Changing the drive"), [&] { chooseIndex(index); }); });

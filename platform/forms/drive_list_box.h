@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QComboBox>
 #include <functional>
 #include <vector>
 
 #include "platform/core/byte_path.h"
+#include "platform/forms/focus_wheel_combo_box.h"
 
 namespace platform {
 
 // Drive selector: the mounted file systems that hold files, one entry per
 // mount point. The drive of a path is the mount with the longest prefix.
-class DriveListBox : public QComboBox {
+class DriveListBox : public FocusWheelComboBox {
     Q_OBJECT
   public:
     explicit DriveListBox(QWidget* parent = nullptr);

@@ -41,6 +41,7 @@ void FileListBox::read(const BytePath& path, const QString& pattern) {
     model_.setNames(std::move(names));
     path_ = path;
     pattern_ = pattern;
+    ++readCount_;
 }
 
 void FileListBox::setPath(const BytePath& path) { read(NormalizePath(path), pattern_); }
@@ -86,20 +87,54 @@ void FileListBox::raiseClick() {
     });
 }
 
+namespace {
+
+// Only the left button selects; the others neither move the selection nor show a file.
+bool IsSelectingButton(const QMouseEvent& event) { return event.button() == Qt::LeftButton; }
+
+}  // namespace
+
 void FileListBox::mousePressEvent(QMouseEvent* event) {
+    if (!IsSelectingButton(*event)) {
+        event->accept();
+        return;
+    }
     QListView::mousePressEvent(event);
     // A click on an entry raises Click, also on the one already selected, so a
     // file can be shown again (after fixing it in another program, say).
     indexAfterPress_ = listIndex();
-    if (event->button() == Qt::LeftButton && indexAfterPress_ >= 0 &&
-        indexAt(event->position().toPoint()).isValid())
-        raiseClick();
+    if (indexAfterPress_ >= 0 && indexAt(event->position().toPoint()).isValid()) raiseClick();
 }
 
 void FileListBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (!IsSelectingButton(*event)) {
+        event->accept();
+        return;
+    }
     QListView::mouseReleaseEvent(event);
     // Dragging with the button held moves the selection too.
     if (listIndex() >= 0 && listIndex() != indexAfterPress_) raiseClick();
+}
+
+void FileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!IsSelectingButton(*event)) {
+        event->accept();
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags FileListBox::selectionCommand(const QModelIndex& index,
+                                                                  const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    // Ctrl+click and Ctrl+Space would toggle the selected entry off and leave
+    // the shown file unselected; they select like a plain click instead.
+    if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)) {
+        if (!index.isValid() || selectionModel()->isSelected(index))
+            return QItemSelectionModel::NoUpdate;
+        return QItemSelectionModel::ClearAndSelect;
+    }
+    return command;
 }
 
 void FileListBox::keyPressEvent(QKeyEvent* event) {

@@ -29,8 +29,10 @@ class FileNameModel : public QAbstractListModel {
 
 // File list: the regular files of one folder (symlinks to files included,
 // hidden files not) that match the pattern's masks, in file-browser order.
-// A user's selection (mouse or keyboard) raises onClick; selecting from code
-// does not.
+// A user's selection (left mouse button or keyboard) raises onClick; selecting
+// from code does not. Once a file is selected, no click or key empties the
+// selection, and the right and middle buttons leave it alone, so the selected
+// entry is always the file the window shows.
 class FileListBox : public QListView {
     Q_OBJECT
   public:
@@ -50,12 +52,18 @@ class FileListBox : public QListView {
     int listIndex() const;
     void setListIndex(int index);
     int listCount() const { return model_.count(); }
+    // Grows with every reading of the folder: an entry index means another
+    // file once the list was read again.
+    int readCount() const { return readCount_; }
 
     std::function<void()> onClick;
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
@@ -66,6 +74,7 @@ class FileListBox : public QListView {
     BytePath path_;
     QString pattern_ = QStringLiteral("*.*");
     int indexAfterPress_ = -1;
+    int readCount_ = 0;
 };
 
 }  // namespace platform

@@ -96,7 +96,10 @@ class Program:
         return self.display.xdotool("getwindowname", self.window)
 
     def wait_title(self, expected, timeout=10):
-        return _wait(lambda: self.title == expected, timeout, f"title {expected!r} (have {self.title!r})")
+        try:
+            return _wait(lambda: self.title == expected, timeout, f"title {expected!r}")
+        except AssertionError as timeout_error:
+            raise AssertionError(f"{timeout_error} (have {self.title!r})") from None
 
     def key(self, *keys):
         self.display.xdotool("key", "--clearmodifiers", "--window", self.window, *keys)

@@ -12,7 +12,7 @@ import unittest
 import urllib.parse
 
 from desktop import BASE_TITLE, DesktopTestCase
-from fixtures import BUILD_DIR, make_texture
+from fixtures import BUILD_DIR, bmp_bytes, make_texture
 
 FAILURE_TITLE = BASE_TITLE + " [Unknown format]"
 COUNT = 1000
@@ -21,17 +21,6 @@ FORMATS = ["bmp", "gif", "jpg", "ico", "wmf", "dib"]
 MADE_SIZES = [(16, 16), (24, 12), (32, 20), (12, 30)]
 RECORD = re.compile(r"\[Trash Info\]\nPath=([A-Za-z0-9%/._~-]+)\n"
                     r"DeletionDate=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\n")
-
-
-def bmp_bytes(width, height, seed):
-    """A 24-bit bottom-up BMP whose pixels depend on the seed."""
-    stride = (width * 3 + 3) // 4 * 4
-    rows = b"".join(
-        bytes((x * 7 + seed) % 256 if c == 0 else (y * 11 + seed) % 256 if c == 1 else seed % 256
-              for x in range(width) for c in range(3)).ljust(stride, b"\0")
-        for y in range(height))
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
-    return struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(rows), 0, 0, 14 + len(info)) + info + rows
 
 
 def wmf_bytes(width, height, colour):
