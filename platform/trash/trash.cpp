@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/core/failure.h"
@@ -78,8 +80,10 @@ int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const
 }
 
 // Claims a unique name with its info file, then moves the file under it.
-std::string MoveInto(const TrashCan& can, int folder, const std::string& name,
-                     std::string_view infoText) {
+// Returns that name, or nullopt when the trash is on another mount than the
+// file (EXDEV); no record is left behind then.
+std::optional<std::string> MoveInto(const TrashCan& can, int folder, const std::string& name,
+                                    std::string_view infoText) {
     for (unsigned attempt = 1;; ++attempt) {
         const std::string entry = TrashEntryName(name, attempt);
         const std::string infoName = entry + std::string(kTrashInfoSuffix);
@@ -100,6 +104,7 @@ std::string MoveInto(const TrashCan& can, int folder, const std::string& name,
         const int error = errno;
         if (moved == 0) return entry;
         unlinkat(can.info.get(), infoName.c_str(), 0);
+        if (error == EXDEV) return std::nullopt;
         if (error != EEXIST)
             throw Failure("it can't be moved into \"" + can.path + "/files\": " + ErrnoText(error));
     }
@@ -119,12 +124,26 @@ TrashResult Trash(const BytePath& path) {
     const BytePath canonicalFolder = CanonicalFolder(location.folder);
     const BytePath canonicalPath =
         canonicalFolder == "/" ? "/" + location.name : canonicalFolder + "/" + location.name;
-    const TrashCan can = OpenTrashFor(canonicalFolder, file.st_dev);
-    const std::string infoText =
-        TrashInfoText(OriginalPath(canonicalPath, can), std::time(nullptr));
+    const std::time_t deletionTime = std::time(nullptr);
+    const auto moveInto = [&](const TrashCan& can) {
+        return MoveInto(can, folder.get(), location.name,
+                        TrashInfoText(OriginalPath(canonicalPath, can), deletionTime));
+    };
+    TrashCan can = OpenTrashFor(canonicalFolder, file.st_dev);
+    std::optional<std::string> entry = moveInto(can);
+    // The home trash's file system reached through another mount (a bind
+    // mount): that mount's own trash takes the file, by rename as always.
+    if (!entry && can.topFolder.empty()) {
+        if (std::optional<TrashCan> own = OpenOwnMountTrash(canonicalFolder, folder.get(), can)) {
+            can = std::move(*own);
+            entry = moveInto(can);
+        }
+    }
+    if (!entry)
+        throw Failure("it can't be moved into \"" + can.path + "/files\": " + ErrnoText(EXDEV));
 
     TrashResult result;
-    result.entryName = MoveInto(can, folder.get(), location.name, infoText);
+    result.entryName = std::move(*entry);
     result.trashFolder = can.path;
     result.trashed = true;
     return result;

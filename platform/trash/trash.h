@@ -16,8 +16,10 @@ struct TrashResult {
 
 // Moves a file (a symlink as the link itself; not a folder) to the trash that
 // the freedesktop.org trash layout gives for its file system, where the
-// desktop's own tools list and restore it. The file is never deleted: when no
-// trash takes it, it stays where it is and no trace is left in the trash.
+// desktop's own tools list and restore it; a file on another mount of the home
+// trash's file system (a bind mount) goes to that mount's trash. The file is
+// only ever renamed, never copied or deleted: when no trash takes it, it stays
+// where it is and no trace is left in the trash.
 TrashResult MoveToTrash(const BytePath& path);
 
 }  // namespace platform

@@ -2,10 +2,11 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
+#include <sys/stat.h>  // statx
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -131,6 +132,16 @@ TrashCan OpenTopFolderTrash(const BytePath& canonicalFolder) {
     return OpenCan(trash.get(), path, topFolder);
 }
 
+// The mount an open file or folder is on. Without the kernel's mount IDs
+// (before Linux 5.8) nothing is known and 0 is returned.
+uint64_t MountId(int fd) {
+    struct statx info {};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &info) != 0 ||
+        (info.stx_mask & STATX_MNT_ID) == 0)
+        return 0;
+    return info.stx_mnt_id;
+}
+
 }  // namespace
 
 BytePath HomeTrashPath() {
@@ -143,6 +154,13 @@ BytePath HomeTrashPath() {
 TrashCan OpenTrashFor(const BytePath& canonicalFolder, dev_t device) {
     const BytePath home = HomeTrashPath();
     if (DeviceOf(home) == device) return OpenHomeTrash(home);
+    return OpenTopFolderTrash(canonicalFolder);
+}
+
+std::optional<TrashCan> OpenOwnMountTrash(const BytePath& canonicalFolder, int folder,
+                                          const TrashCan& home) {
+    const uint64_t folderMount = MountId(folder);
+    if (folderMount != 0 && folderMount == MountId(home.files.get())) return std::nullopt;
     return OpenTopFolderTrash(canonicalFolder);
 }
 

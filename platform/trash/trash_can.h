@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <optional>
+
 #include "platform/core/byte_path.h"
 #include "platform/core/unique_fd.h"
 
@@ -26,5 +28,14 @@ BytePath HomeTrashPath();
 // or else its .Trash-$uid. Throws platform::Failure naming the trash folder
 // and the reason when none can be used.
 TrashCan OpenTrashFor(const BytePath& canonicalFolder, dev_t device);
+
+// Opens the trash of the mount that holds `canonicalFolder` (open as `folder`)
+// for a file that the home trash `home` can't take by rename: the two are
+// different mounts of one file system, such as a bind mount of it, and
+// rename(2) never crosses mounts. Returns nullopt when the folder is on the
+// home trash's own mount, where no other trash applies. Throws like
+// OpenTrashFor when the mount's trash can't be used.
+std::optional<TrashCan> OpenOwnMountTrash(const BytePath& canonicalFolder, int folder,
+                                          const TrashCan& home);
 
 }  // namespace platform

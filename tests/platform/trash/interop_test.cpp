@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <climits>
+#include <functional>
+#include <memory>
+#include <ostream>
 
 #include "platform/trash/trash.h"
 #include "platform/trash/trash_info.h"
@@ -94,12 +97,26 @@ TEST_F(trash_Interop, TrashCliListsAndRestoresALongNameUnderItsFullName) {
     EXPECT_TRUE(Entries(home.trashFolder() + "/files").empty());
 }
 
-TEST_F(trash_Interop, TrashCliFindsTheTopFolderTrashOfAnotherFileSystem) {
+// A mount other than the home trash's: another file system, or the home
+// trash's own reached through a bind mount.
+struct OtherMount {
+    std::string label;
+    std::function<std::unique_ptr<trashtest::ScopedMount>(const testsupport::TempFolder& work,
+                                                          const std::string& top)>
+        mount;
+};
+
+void PrintTo(const OtherMount& mount, std::ostream* out) { *out << mount.label; }
+
+class trash_InteropOtherMount : public trash_Interop,
+                                public testing::WithParamInterface<OtherMount> {};
+
+TEST_P(trash_InteropOtherMount, TrashCliFindsTheTopFolderTrashOfTheMount) {
     if (Missing("trash-list") || Missing("trash-restore"))
         GTEST_SKIP() << "needs trash-cli (package trash-cli)";
     const std::string top = Canonical(work.makeFolder("mnt"));
-    trashtest::ScopedTmpfs tmpfs(top);
-    if (!tmpfs.ok()) GTEST_SKIP() << tmpfs.reason();
+    const std::unique_ptr<trashtest::ScopedMount> mount = GetParam().mount(work, top);
+    if (!mount->ok()) GTEST_SKIP() << mount->reason();
     const std::string path = trashtest::WriteFile(top + "/tile 1.gif", "GIF89a");
     const TrashResult result = MoveToTrash(path);
     ASSERT_TRUE(result.trashed) << result.error;
@@ -113,5 +130,18 @@ TEST_F(trash_Interop, TrashCliFindsTheTopFolderTrashOfAnotherFileSystem) {
     ASSERT_EQ(restore.exitCode, 0) << restore.output;
     EXPECT_EQ(ReadFileBytes(path), "GIF89a");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Mounts, trash_InteropOtherMount,
+    testing::Values(OtherMount{"Tmpfs",
+                               [](const testsupport::TempFolder&, const std::string& top) {
+                                   return std::make_unique<trashtest::ScopedTmpfs>(top);
+                               }},
+                    OtherMount{"BindMount",
+                               [](const testsupport::TempFolder& work, const std::string& top) {
+                                   return std::make_unique<trashtest::ScopedBindMount>(
+                                       work.makeFolder("source"), top);
+                               }}),
+    [](const auto& info) { return info.param.label; });
 
 }  // namespace

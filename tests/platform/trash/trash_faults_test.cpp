@@ -6,7 +6,6 @@
 // injected through the trash's system call table.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,27 +173,6 @@ INSTANTIATE_TEST_SUITE_P(
 // Real faults of the file system: a full disk, a read-only trash, a trash
 // folder that is a symlink, a file system whose trash can't be used. They
 // need root (mounts); skipped otherwise.
-// A folder mounted read-only over itself for the scope.
-class ReadOnlyBind {
-  public:
-    explicit ReadOnlyBind(const std::string& folder) : folder_(folder) {
-        bound_ = mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
-        ok_ = bound_ && mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
-                              nullptr) == 0;
-    }
-    ~ReadOnlyBind() {
-        if (bound_) umount2(folder_.c_str(), MNT_DETACH);
-    }
-    ReadOnlyBind(const ReadOnlyBind&) = delete;
-    ReadOnlyBind& operator=(const ReadOnlyBind&) = delete;
-    bool ok() const { return ok_; }
-
-  private:
-    std::string folder_;
-    bool bound_ = false;
-    bool ok_ = false;
-};
-
 class trash_FileSystemFault : public testing::Test {
   protected:
     trashtest::ScopedHomeTrash home;
@@ -237,8 +215,8 @@ TEST_F(trash_FileSystemFault, ReadOnlyHomeTrash) {
     const std::string first = work.write("first.bmp", kBytes);
     ExpectTrashed(DeleteToTrash(first), first, home.trashFolder(), Original(first));
     const std::string trash = home.trashFolder();
-    const ReadOnlyBind readOnly(trash);
-    ASSERT_TRUE(readOnly.ok());
+    const trashtest::ScopedBindMount readOnly(trash, trash);
+    ASSERT_TRUE(readOnly.ok() && readOnly.RemountReadOnly()) << readOnly.reason();
     const std::string path = work.write("stone.bmp", kBytes);
 
     const Deletion deletion = DeleteToTrash(path);

@@ -28,22 +28,31 @@ ScopedEnv::~ScopedEnv() {
         unsetenv(name_.c_str());
 }
 
-ScopedTmpfs::ScopedTmpfs(const std::string& folder) : folder_(folder) {
+ScopedMount::ScopedMount(const std::string& folder, const char* source, const char* type,
+                         unsigned long flags, const char* options)
+    : folder_(folder), flags_(flags) {
     if (geteuid() != 0) {
-        reason_ = "mounting a second file system needs root";
+        reason_ = "mounting needs root";
         return;
     }
-    mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4m") == 0;
-    if (!mounted_) reason_ = std::string("mounting a tmpfs failed: ") + std::strerror(errno);
+    mounted_ = mount(source, folder.c_str(), type, flags, options) == 0;
+    if (!mounted_) reason_ = std::string("mounting failed: ") + std::strerror(errno);
 }
 
-ScopedTmpfs::~ScopedTmpfs() {
+ScopedMount::~ScopedMount() {
     if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
 }
 
-bool ScopedTmpfs::RemountReadOnly() const {
-    return mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+bool ScopedMount::RemountReadOnly() const {
+    return mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | (flags_ & MS_BIND),
+                 nullptr) == 0;
 }
+
+ScopedTmpfs::ScopedTmpfs(const std::string& folder)
+    : ScopedMount(folder, "tmpfs", "tmpfs", 0, "size=4m") {}
+
+ScopedBindMount::ScopedBindMount(const std::string& source, const std::string& folder)
+    : ScopedMount(folder, source.c_str(), nullptr, MS_BIND, nullptr) {}
 
 ScopedHomeTrash::ScopedHomeTrash() : env_("XDG_DATA_HOME", data_.path()) {}
 

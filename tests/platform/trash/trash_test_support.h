@@ -25,23 +25,40 @@ class ScopedEnv {
     std::optional<std::string> previous_;
 };
 
-// A small tmpfs mounted on a folder for the scope: a second file system.
-// Needs root; ok() is false (with reason()) when the mount was refused.
-class ScopedTmpfs {
+// A file system mounted on a folder for the scope. Needs root; ok() is false
+// (with reason()) when the mount was refused.
+class ScopedMount {
   public:
-    explicit ScopedTmpfs(const std::string& folder);
-    ~ScopedTmpfs();
-    ScopedTmpfs(const ScopedTmpfs&) = delete;
-    ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+    ~ScopedMount();
+    ScopedMount(const ScopedMount&) = delete;
+    ScopedMount& operator=(const ScopedMount&) = delete;
 
     bool ok() const { return mounted_; }
     const std::string& reason() const { return reason_; }
     bool RemountReadOnly() const;
 
+  protected:
+    ScopedMount(const std::string& folder, const char* source, const char* type,
+                unsigned long flags, const char* options);
+
   private:
     std::string folder_;
+    unsigned long flags_;
     bool mounted_ = false;
     std::string reason_;
+};
+
+// A small tmpfs: a second file system.
+class ScopedTmpfs : public ScopedMount {
+  public:
+    explicit ScopedTmpfs(const std::string& folder);
+};
+
+// `source` seen again at `folder` (mount --bind): the same file system
+// through a second mount.
+class ScopedBindMount : public ScopedMount {
+  public:
+    ScopedBindMount(const std::string& source, const std::string& folder);
 };
 
 // A home trash of its own: XDG_DATA_HOME points into a fresh temporary folder
