@@ -50,6 +50,8 @@ class FileListBox : public QListView {
     int listIndex() const;
     void setListIndex(int index);
     int listCount() const { return model_.count(); }
+    // The entry listing `name`, -1 when none does.
+    int indexOf(const std::string& name) const;
 
     std::function<void()> onClick;
 
