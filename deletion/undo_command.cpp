@@ -1,5 +1,7 @@
 #include "deletion/undo_command.h"
 
+#include <sys/stat.h>
+
 #include <string>
 #include <utility>
 
@@ -25,11 +27,19 @@ int FilterListing(const std::string& name) {
     return -1;
 }
 
+// Compared as file-system objects: the list may show the folder through a symlink.
+bool SameFolder(const platform::BytePath& a, const platform::BytePath& b) {
+    struct stat first {};
+    struct stat second {};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 void ShowRestoredFile(viewer::Form1& form, const platform::BytePath& path) {
     const size_t slash = path.find_last_of(platform::kPathSeparator);
     const platform::BytePath folder = slash == 0 ? platform::BytePath("/") : path.substr(0, slash);
     const std::string name = path.substr(slash + 1);
-    if (form.FileList().path() == folder) {
+    if (SameFolder(form.FileList().path(), folder)) {
         form.FileList().refresh();
     } else {
         form.DriveList().setDrive(folder);
