@@ -83,8 +83,9 @@ void DeleteNext(benchmark::State& state) {
     ShownForm1 window(folder, {1920, 1080});
     platform::FileListBox& list = window.form().FileList();
     JpegDecoder decoder;
+    deletion::TrashedFiles trashed;
     RunPaired(
-        state, 2.5, [&] { deletion::DeleteSelectedFile(window.form()); },
+        state, 2.5, [&] { deletion::DeleteSelectedFile(window.form(), trashed); },
         [&] {
             benchmark::DoNotOptimize(CountFolderEntries(folder));
             decoder.decode(folder + "/" + kPreviousName);
@@ -92,6 +93,7 @@ void DeleteNext(benchmark::State& state) {
         [&] {
             RemoveFolderContents(trash + "/files");
             RemoveFolderContents(trash + "/info");
+            trashed.clear();
             Touch(folder + "/" + TextureName(kDeleted));
             list.refresh();
             list.setListIndex(kDeleted);

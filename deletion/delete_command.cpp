@@ -1,15 +1,20 @@
 #include "deletion/delete_command.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "deletion/module1.h"
+#include "deletion/undo_command.h"
+#include "platform/trash/trash.h"
 #include "viewer/form1.h"
 #include "viewer/rules/selected_file_path.h"
 
 namespace deletion {
 
-void DeleteSelectedFile(viewer::Form1& form) {
+void DeleteSelectedFile(viewer::Form1& form, TrashedFiles& trashed) {
     platform::FileListBox& files = form.FileList();
     if (files.fileName().empty()) return;
     const std::string path = viewer::SelectedFilePath(files.path(), files.fileName());
@@ -17,6 +22,10 @@ void DeleteSelectedFile(viewer::Form1& form) {
     int16_t recycle = -1;  // true
     // A file the trash did not take stays listed; the trash has told the user.
     RecycleFile(path, recycle);
+    if (std::optional<platform::TrashEntry> entry = platform::TakeLastTrashEntry()) {
+        trashed.push_back(std::move(*entry));
+        form.mn_Undo().setEnabled(true);
+    }
     int32_t index = old - 1;
     ClampIndex(index, 0, files.listCount());
     files.refresh();
@@ -28,7 +37,9 @@ void DeleteSelectedFile(viewer::Form1& form) {
 }
 
 void InstallDeleteCommand(viewer::Form1& form) {
-    form.onDeleteCommand = [&form] { DeleteSelectedFile(form); };
+    const auto trashed = std::make_shared<TrashedFiles>();
+    form.onDeleteCommand = [&form, trashed] { DeleteSelectedFile(form, *trashed); };
+    form.onUndoCommand = [&form, trashed] { UndoLastDelete(form, *trashed); };
 }
 
 }  // namespace deletion

@@ -97,6 +97,13 @@ void Form1::createMenus() {
             if (onDeleteCommand) onDeleteCommand();
         },
         QKeySequence(Qt::Key_Delete));
+    mnUndo_ = addMenuItem(
+        fileMenu, tr("&Undo Delete"),
+        [this] {
+            if (onUndoCommand) onUndoCommand();
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnUndo_->setEnabled(false);  // nothing trashed yet
     fileMenu->addSeparator();
     addMenuItem(fileMenu, tr("&Quit"), [this] { mn_End_Click(); });
     QMenu* infoMenu = menuBar()->addMenu(tr("&?"));

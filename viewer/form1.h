@@ -31,6 +31,7 @@ class Form1 : public platform::Form {
     platform::PictureBox& picImage() { return *picImage_; }
     platform::Shape& Shape1() { return surface().shape(); }
     QAction& mn_Kill() { return *mnKill_; }
+    QAction& mn_Undo() { return *mnUndo_; }
     QAction& mn_Info() { return *mnInfo_; }
 
     int16_t TileWidth() const { return tileWidth_; }
@@ -46,8 +47,10 @@ class Form1 : public platform::Form {
     void FileList_Click();
     void mn_End_Click();
 
-    // The Delete and Info commands come from their own parts of the program.
+    // The Delete, Undo Delete and Info commands come from their own parts of
+    // the program.
     std::function<void()> onDeleteCommand;
+    std::function<void()> onUndoCommand;
     std::function<void()> onInfoCommand;
 
     // Clears the view when no file is selected.
@@ -77,6 +80,7 @@ class Form1 : public platform::Form {
     platform::ComboBox* patternCombo_ = nullptr;
     platform::PictureBox* picImage_ = nullptr;
     QAction* mnKill_ = nullptr;
+    QAction* mnUndo_ = nullptr;
     QAction* mnInfo_ = nullptr;
 
     int16_t tileWidth_ = 0;

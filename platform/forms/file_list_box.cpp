@@ -68,6 +68,12 @@ int FileListBox::listIndex() const {
     return selected.isEmpty() ? -1 : selected.front().row();
 }
 
+int FileListBox::indexOf(const std::string& name) const {
+    for (int row = 0; row < model_.count(); ++row)
+        if (model_.name(row) == name) return row;
+    return -1;
+}
+
 void FileListBox::setListIndex(int index) {
     if (index < -1 || index >= model_.count())
         throw Failure("Invalid list index " + std::to_string(index) + " of " +

@@ -1,7 +1,6 @@
 #include "platform/trash/trash.h"
 
 #include <fcntl.h>
-#include <stdio.h>  // renameat2, RENAME_NOREPLACE
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/failure.h"
+#include "platform/trash/no_replace_rename.h"
 #include "platform/trash/trash_can.h"
 #include "platform/trash/trash_info.h"
 #include "platform/trash/trash_syscalls.h"
@@ -62,21 +63,6 @@ void WriteInfo(UniqueFd fd, std::string_view text) {
     WriteAll(fd.get(), text);
     if (TrashCalls().fsync(fd.get()) != 0 || fd.close() != 0)
         throw Failure("its trash record can't be written: " + ErrnoText(errno));
-}
-
-// rename that never replaces an entry. File systems without RENAME_NOREPLACE
-// (NFS, some FUSE) get a check first; the unique info file already claims the name.
-int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
-    if (TrashCalls().renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) ==
-        0)
-        return 0;
-    if (errno != EINVAL) return -1;
-    struct stat existing {};
-    if (fstatat(toFolder, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return renameat(fromFolder, from.c_str(), toFolder, to.c_str());
 }
 
 // Claims a unique name with its info file, then moves the file under it.
@@ -145,20 +131,32 @@ TrashResult Trash(const BytePath& path) {
     TrashResult result;
     result.entryName = std::move(*entry);
     result.trashFolder = can.path;
+    result.infoText = infoText;
+    result.originalPath = canonicalPath;
     result.trashed = true;
     return result;
+}
+
+std::optional<TrashEntry>& LastEntry() {
+    static std::optional<TrashEntry> entry;
+    return entry;
 }
 
 }  // namespace
 
 TrashResult MoveToTrash(const BytePath& path) {
+    LastEntry().reset();
     try {
-        return Trash(path);
+        TrashResult result = Trash(path);
+        LastEntry() = static_cast<const TrashEntry&>(result);
+        return result;
     } catch (const Failure& failure) {
         TrashResult result;
         result.error = "Cannot move \"" + path + "\" to the trash: " + failure.what();
         return result;
     }
 }
+
+std::optional<TrashEntry> TakeLastTrashEntry() { return std::exchange(LastEntry(), std::nullopt); }
 
 }  // namespace platform

@@ -1,17 +1,26 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/core/byte_path.h"
 
 namespace platform {
 
-// What became of a request to move one file to the trash.
-struct TrashResult {
+// A file this program put in the trash, as it left it: enough to put it back
+// and to tell whether anybody touched the entry since.
+struct TrashEntry {
+    BytePath trashFolder;   // the trash it went to (holds files/ and info/)
+    BytePath entryName;     // its name in files/; info/<entryName>.trashinfo
+    std::string infoText;   // the info file's whole content as written
+    BytePath originalPath;  // absolute, symlinks of its folder resolved
+};
+
+// What became of a request to move one file to the trash; the entry's fields
+// are set only when it was trashed.
+struct TrashResult : TrashEntry {
     bool trashed = false;
-    std::string error;     // when not trashed: names the file and the reason
-    BytePath trashFolder;  // when trashed: the trash it went to (holds files/ and info/)
-    BytePath entryName;    // when trashed: its name in files/; info/<entryName>.trashinfo
+    std::string error;  // when not trashed: names the file and the reason
 };
 
 // Moves a file (a symlink as the link itself; not a folder) to the trash that
@@ -21,5 +30,10 @@ struct TrashResult {
 // only ever renamed, never copied or deleted: when no trash takes it, it stays
 // where it is and no trace is left in the trash.
 TrashResult MoveToTrash(const BytePath& path);
+
+// The entry the latest MoveToTrash made, handed out once: nothing when that
+// call failed or its entry was already taken. Layers above the shell's file
+// operation learn this way where their file went.
+std::optional<TrashEntry> TakeLastTrashEntry();
 
 }  // namespace platform

@@ -24,6 +24,9 @@ TrashSyscalls TrashSyscalls::System() {
                          unsigned flags) {
         return ::renameat2(fromFolder, from, toFolder, to, flags);
     };
+    calls.unlinkat = [](int folder, const char* name, int flags) {
+        return ::unlinkat(folder, name, flags);
+    };
     return calls;
 }
 

@@ -39,7 +39,7 @@ TEST_F(Form1Test, StartsOnItsOwnFolderWithTheGraphicFilter) {
     EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(Form1Test, MenusCarryTheirCaptionsAndTheDeleteShortcut) {
+TEST_F(Form1Test, MenusCarryTheirCaptionsAndShortcuts) {
     start();
     const QList<QAction*> menus = form_->menuBar()->actions();
     ASSERT_EQ(menus.size(), 2);
@@ -48,8 +48,10 @@ TEST_F(Form1Test, MenusCarryTheirCaptionsAndTheDeleteShortcut) {
     QStringList fileItems;
     for (QAction* item : menus[0]->menu()->actions())
         fileItems << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    EXPECT_EQ(fileItems, (QStringList{"&Delete", "-", "&Quit"}));
+    EXPECT_EQ(fileItems, (QStringList{"&Delete", "&Undo Delete", "-", "&Quit"}));
     EXPECT_EQ(form_->mn_Kill().shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(form_->mn_Undo().shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_FALSE(form_->mn_Undo().isEnabled()) << "nothing to undo at start";
     EXPECT_EQ(form_->mn_Info().text(), "&Info...");
 }
 

@@ -1,5 +1,6 @@
 // What we put in the trash, the desktop's own tools list and restore: gio
-// (through gvfs, on a private session bus) and trash-cli.
+// (through gvfs, on a private session bus) and trash-cli; what we put back
+// they no longer list.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -12,6 +13,7 @@
 
 #include "platform/trash/trash.h"
 #include "platform/trash/trash_info.h"
+#include "platform/trash/trash_restore.h"
 #include "tests/platform/trash/trash_test_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -143,5 +145,37 @@ INSTANTIATE_TEST_SUITE_P(
                                        work.makeFolder("source"), top);
                                }}),
     [](const auto& info) { return info.param.label; });
+
+// Two files trashed, the newer put back: the tool lists only the older.
+TEST_F(trash_Interop, ToolsNoLongerListAFilePutBack) {
+    const bool gio = !Missing("gio") && !Missing("dbus-run-session") &&
+                     QFile::exists("/usr/libexec/gvfsd-trash");
+    const bool trashCli = !Missing("trash-list");
+    if (!gio && !trashCli) GTEST_SKIP() << "needs gio with gvfs or trash-cli";
+    const std::string kept = work.write("kept 1.bmp", "kept");
+    const std::string back = work.write("back 1.bmp", std::string("BM\0\x02\xFE", 5));
+    ASSERT_TRUE(MoveToTrash(kept).trashed);
+    ASSERT_TRUE(MoveToTrash(back).trashed);
+    const std::optional<platform::TrashEntry> entry = platform::TakeLastTrashEntry();
+    ASSERT_TRUE(entry);
+
+    platform::RestoreFromTrash(*entry);
+
+    EXPECT_EQ(ReadFileBytes(back), std::string("BM\0\x02\xFE", 5));
+    if (gio) {
+        const ToolRun list = RunTool("dbus-run-session", {"--", "gio", "trash", "--list"}, folder);
+        ASSERT_EQ(list.exitCode, 0) << list.output;
+        EXPECT_NE(list.output.find("\t" + folder + "/kept 1.bmp\n"), std::string::npos)
+            << list.output;
+        EXPECT_EQ(list.output.find("back 1.bmp"), std::string::npos) << list.output;
+    }
+    if (trashCli) {
+        const ToolRun list = RunTool("trash-list", {}, folder);
+        ASSERT_EQ(list.exitCode, 0) << list.output;
+        EXPECT_NE(list.output.find(" " + folder + "/kept 1.bmp\n"), std::string::npos)
+            << list.output;
+        EXPECT_EQ(list.output.find("back 1.bmp"), std::string::npos) << list.output;
+    }
+}
 
 }  // namespace
