@@ -111,9 +111,10 @@ TrashResult Trash(const BytePath& path) {
     const BytePath canonicalPath =
         canonicalFolder == "/" ? "/" + location.name : canonicalFolder + "/" + location.name;
     const std::time_t deletionTime = std::time(nullptr);
+    std::string infoText;
     const auto moveInto = [&](const TrashCan& can) {
-        return MoveInto(can, folder.get(), location.name,
-                        TrashInfoText(OriginalPath(canonicalPath, can), deletionTime));
+        infoText = TrashInfoText(OriginalPath(canonicalPath, can), deletionTime);
+        return MoveInto(can, folder.get(), location.name, infoText);
     };
     TrashCan can = OpenTrashFor(canonicalFolder, file.st_dev);
     std::optional<std::string> entry = moveInto(can);
@@ -131,7 +132,7 @@ TrashResult Trash(const BytePath& path) {
     TrashResult result;
     result.entryName = std::move(*entry);
     result.trashFolder = can.path;
-    result.infoText = infoText;
+    result.infoText = std::move(infoText);
     result.originalPath = canonicalPath;
     result.trashed = true;
     return result;
