@@ -1,6 +1,7 @@
 """The About dialog from the menu, and the system information button."""
 import os
 import stat
+import subprocess
 import unittest
 
 from desktop import BASE_TITLE, DesktopTestCase, _wait
@@ -35,6 +36,22 @@ class AboutTest(DesktopTestCase):
         program.type_keys("Escape")
         _wait(lambda: self.window_named(program, "Mosaivo") is None, 10, "the dialog to close")
         self.assertIsNone(program.process.poll())
+
+    def test_a_fixed_dialog_that_minimizing_cannot_hide(self):
+        program = self.start_with_path(os.environ["PATH"])
+        dialog = self.open_about(program)
+        allowed = subprocess.run(["xprop", "-id", dialog, "_NET_WM_ALLOWED_ACTIONS"], env=self.display.env,
+                                 capture_output=True, text=True, check=True).stdout
+        for action in ("MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"):
+            self.assertNotIn(f"_NET_WM_ACTION_{action}", allowed)
+        # openbox offers minimize on every dialog, whatever the window asks for;
+        # it minimizes the main window with it.
+        self.display.xdotool("windowminimize", dialog)
+        _wait(lambda: self.window_named(program, "Mosaivo") is not None
+              and self.window_named(program, BASE_TITLE) is not None, 10, "both windows shown again")
+        self.display.focus(dialog)
+        program.type_keys("Escape")
+        _wait(lambda: self.window_named(program, "Mosaivo") is None, 10, "the dialog to close")
 
     def test_systeminfo_starts_the_tool_found_on_path(self):
         marker = os.path.join(self.tools, "started")

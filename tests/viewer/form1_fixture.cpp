@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 namespace viewer::testing {
@@ -61,7 +63,10 @@ std::vector<std::string> Form1Test::listedNames() {
 
 ::testing::AssertionResult Form1Test::tiledWith(const QImage& texture) {
     const QImage& backing = form_->surface().backingImage();
-    if (backing.size() != form_->surface().size())
+    // Beyond what the screens show (the offscreen screen is 800 × 600) there is no backing image.
+    QRect screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens |= screen->geometry();
+    if (backing.size() != form_->surface().size().boundedTo(screens.size()))
         return ::testing::AssertionFailure() << "backing image is not the client size";
     for (int y = 0; y < backing.height(); ++y)
         for (int x = 0; x < backing.width(); ++x)

@@ -15,6 +15,7 @@
 
 #include "platform/core/failure.h"
 #include "platform/picture/load_picture.h"
+#include "platform/picture/picture_limits.h"
 #include "platform/picture/wmf_helper.h"
 #include "tests/platform/picture/child_run.h"
 #include "tests/platform/picture/hostile_samples.h"
@@ -39,7 +40,7 @@ std::string Outcome(const std::string& bytes, bool mustFail, const std::string& 
         if (mustFail)
             return "decoded to " + std::to_string(image.width()) + "x" +
                    std::to_string(image.height());
-        if (image.isNull() || image.width() > 16384 || image.height() > 16384)
+        if (image.isNull() || !platform::picture::FitsLimit(image.width(), image.height()))
             return "gave an unshowable picture";
     } catch (const platform::Failure& failure) {
         const std::string message = failure.what();
@@ -185,6 +186,23 @@ std::vector<Lie> LyingFiles() {
         {"TiffOf100000Squared", TiffClaiming(100000, 100000), true, "too large"},
         {"TgaOf65535Squared", TgaClaiming(65535, 65535), true, "damaged"},
         {"BmpOf65535Squared", BmpClaiming(65535, -65535), true, "too large: 65535 \u00d7 65535"},
+        // The limit counts pixels, whatever the shape.
+        {"BmpStripOf20000By2", SolidBmp(20000, 2, kColour), false, ""},
+        {"BmpStripOf40000By2", SolidBmp(40000, 2, kColour), false, ""},
+        {"BmpOneColumnPastTheLimit", BmpClaiming(16385, 16384), true,
+         "too large: 16385 \u00d7 16384"},
+        {"BmpStripPastTheLimit", BmpClaiming(268'435'457, 1), true,
+         "too large: 268435457 \u00d7 1"},
+        {"JpegOneColumnPastTheLimit", JpegClaiming(16385, 16384), true,
+         "too large: 16385 \u00d7 16384"},
+        {"TiffStripPastTheLimit", TiffClaiming(300'000'000, 1), true, "too large"},
+        // Thousands of scans would keep either JPEG reader busy for minutes.
+        {"JpegOf500Scans", ManyScanJpeg(500, false), false, ""},
+        {"JpegOf501Scans", ManyScanJpeg(501, false), true, "more than 500 progressive scans"},
+        {"JpegOf20000Scans", ManyScanJpeg(20'000, false), true, "more than 500 progressive scans"},
+        {"JpegForQtOf500Scans", ManyScanJpeg(500, true), false, ""},
+        {"JpegForQtOf20000Scans", ManyScanJpeg(20'000, true), true,
+         "more than 500 progressive scans"},
         {"RleBmpOfTheLargestSideInAFewBytes", SkippingRleBmp(16384), true,
          "too large for the memory available"},
         {"WmfOf32767InchesSquare", Wmf(32767, 32767, 1, WmfRecord(0, {})), true,
