@@ -17,9 +17,10 @@ bool Is32Bit(const QImage& image) {
 
 constexpr size_t kPixelBytes = 4;
 
-// Jobs under a few megabytes stay on the calling thread, where starting
-// threads would cost more than it saves.
-constexpr size_t kBytesPerThread = size_t(2) << 20;
+// A run of about a megabyte takes a thread a tenth of a millisecond, well
+// above what waking a pool thread costs; smaller jobs stay on the calling
+// thread.
+constexpr size_t kBytesPerRun = size_t(1) << 20;
 
 }  // namespace
 
@@ -74,7 +75,7 @@ void BlitTileGrid(QImage& destination, const QImage& source, int tileWidth, int 
     const int bandHeight = std::min(tileHeight, coveredHeight);
 
     // First band: each of the tile's rows, then doubled along the row.
-    ForEachRowRun(bandHeight, static_cast<size_t>(bandHeight) * rowBytes, kBytesPerThread,
+    ForEachRowRun(bandHeight, static_cast<size_t>(bandHeight) * rowBytes, kBytesPerRun,
                   [&](int begin, int end) {
                       for (int row = begin; row < end; ++row) {
                           uchar* line = bits + static_cast<size_t>(row) * stride;
@@ -84,11 +85,11 @@ void BlitTileGrid(QImage& destination, const QImage& source, int tileWidth, int 
                               std::memcpy(line + filled, line, std::min(filled, rowBytes - filled));
                       }
                   });
-    // Then every further row is a copy of its row in the band. Each thread
-    // takes a run of rows, so a small band stays in its cache while it writes.
+    // Then every further row is a copy of its row in the band. Each run is
+    // contiguous rows, so a small band stays in its thread's cache.
     ForEachRowRun(
         coveredHeight - bandHeight, static_cast<size_t>(coveredHeight - bandHeight) * rowBytes,
-        kBytesPerThread, [&](int begin, int end) {
+        kBytesPerRun, [&](int begin, int end) {
             for (int row = bandHeight + begin; row < bandHeight + end; ++row)
                 std::memcpy(bits + static_cast<size_t>(row) * stride,
                             bits + static_cast<size_t>(row % tileHeight) * stride, rowBytes);
