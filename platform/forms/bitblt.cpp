@@ -72,28 +72,25 @@ void BlitTileGrid(QImage& destination, const QImage& source, int tileWidth, int 
     const size_t stride = static_cast<size_t>(destination.bytesPerLine());
     const size_t rowBytes = static_cast<size_t>(coveredWidth) * kPixelBytes;
     const size_t tileBytes = static_cast<size_t>(tileWidth) * kPixelBytes;
-    const int bandHeight = std::min(tileHeight, coveredHeight);
-
-    // First band: each of the tile's rows, then doubled along the row.
-    ForEachRowRun(bandHeight, static_cast<size_t>(bandHeight) * rowBytes, kBytesPerRun,
+    // Each run of rows stands alone, so no thread waits for another: its
+    // first tile's height of rows is built from the source, each row's tile
+    // doubled along it, and every further row copies the row a tile above,
+    // which this thread has just written and its cache still holds.
+    ForEachRowRun(coveredHeight, static_cast<size_t>(coveredHeight) * rowBytes, kBytesPerRun,
                   [&](int begin, int end) {
                       for (int row = begin; row < end; ++row) {
                           uchar* line = bits + static_cast<size_t>(row) * stride;
-                          std::memcpy(line, source.constScanLine(row),
+                          if (row - tileHeight >= begin) {
+                              std::memcpy(line, line - static_cast<size_t>(tileHeight) * stride,
+                                          rowBytes);
+                              continue;
+                          }
+                          std::memcpy(line, source.constScanLine(row % tileHeight),
                                       std::min(tileBytes, rowBytes));
                           for (size_t filled = tileBytes; filled < rowBytes; filled *= 2)
                               std::memcpy(line + filled, line, std::min(filled, rowBytes - filled));
                       }
                   });
-    // Then every further row is a copy of its row in the band. Each run is
-    // contiguous rows, so a small band stays in its thread's cache.
-    ForEachRowRun(
-        coveredHeight - bandHeight, static_cast<size_t>(coveredHeight - bandHeight) * rowBytes,
-        kBytesPerRun, [&](int begin, int end) {
-            for (int row = bandHeight + begin; row < bandHeight + end; ++row)
-                std::memcpy(bits + static_cast<size_t>(row) * stride,
-                            bits + static_cast<size_t>(row % tileHeight) * stride, rowBytes);
-        });
 }
 
 }  // namespace platform
