@@ -4,7 +4,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
-#include <thread>
 
 #include "platform/core/event_guard.h"
 #include "platform/core/large_memory.h"
@@ -67,12 +66,10 @@ void Surface::fitBackingImage() {
     if (fitted != backing_.size() && !fitted.isEmpty()) {
         // Keep what was drawn; new parts get the background colour. A maximised
         // window's image is tens of megabytes, all touched at once: memory
-        // that takes its page faults in 2 MiB steps makes start-up much quicker.
+        // that takes its page faults in 2 MiB steps, on all the cores, makes
+        // start-up much quicker.
         QImage grown = NewLargeImage(fitted.width(), fitted.height(), QImage::Format_RGB32);
-        {
-            const std::jthread prefault = PrefaultInBackground(grown);
-            grown.fill(background());
-        }
+        FillOnAllCores(grown, background().rgb());
         QPainter painter(&grown);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(0, 0, backing_);
