@@ -140,9 +140,11 @@ void ReadScanline(Reader& in, std::vector<Rgbe>& line) {
 
 QRgb ToPixel(const Rgbe& rgbe, bool xyz) {
     if (rgbe[3] == 0) return qRgb(0, 0, 0);
+    // The mantissas as they are, without Radiance's half-step rounding: a
+    // channel stored as 0 stays black beside a bright one.
     const float scale = std::ldexp(1.0f, int(rgbe[3]) - (128 + 8));
     std::array<float, 3> value{};
-    for (std::size_t c = 0; c < 3; ++c) value[c] = (float(rgbe[c]) + 0.5f) * scale;
+    for (std::size_t c = 0; c < 3; ++c) value[c] = float(rgbe[c]) * scale;
     if (xyz) {
         std::array<float, 3> rgb{};
         for (std::size_t row = 0; row < 3; ++row)
