@@ -23,7 +23,7 @@ TEST_F(Form1Test, StartsOnItsOwnFolderWithTheGraphicFilter) {
         folder_.write(name, "x");
     folder_.makeFolder("sub.bmp");
     start();
-    EXPECT_EQ(form_->PatternCombo().count(), 8);
+    EXPECT_EQ(form_->PatternCombo().count(), 9);  // the classic eight and "All Pictures"
     EXPECT_EQ(form_->PatternCombo().listIndex(), 6);
     EXPECT_EQ(form_->FileList().pattern(), "*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib");
     EXPECT_EQ(form_->DirList().path(), folder_.path());

@@ -18,8 +18,17 @@ namespace {
 
 TEST(FilterRules, EveryLabelGivesItsPattern) {
     const std::vector<QString> expected = {
-        "*.bmp", "*.gif", "*.jpg", "*.ico", "*.wmf", "*.dib", "*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib",
-        "*.*"};
+        "*.bmp",
+        "*.gif",
+        "*.jpg",
+        "*.ico",
+        "*.wmf",
+        "*.dib",
+        "*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib",
+        "*.*",
+        "*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.ico;*.wmf;*.png;*.tga;*.tif;*.tiff;*.webp;*.ppm;*.pgm;*."
+        "pbm;"
+        "*.xpm;*.xbm;*.wbmp;*.icns;*.dds;*.hdr;*.exr;*.psd;*.psb"};
     ASSERT_EQ(FilterLabels().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(PatternFromLabel(FilterLabels()[i]), expected[i]) << i;

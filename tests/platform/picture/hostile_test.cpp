@@ -20,6 +20,7 @@
 #include "tests/platform/picture/child_run.h"
 #include "tests/platform/picture/hostile_samples.h"
 #include "tests/platform/picture/picture_fixtures.h"
+#include "tests/platform/picture/texture_fixtures.h"
 
 namespace {
 
@@ -99,6 +100,21 @@ std::vector<GoodFile> GoodFiles() {
         {"wmf", RedRectangleWmf(144, 72, 1440)},
         {"tga", SolidTga(3, 2, kColour)},
         {"tiff", Encode(image, "tiff")},
+        {"dds-bc1", Dds(6, 4, FourCc("DXT1"), SolidBc1Block(0xF800) + SolidBc1Block(0x07E0))},
+        {"dds-bc7",
+         DdsDx10(4, 4, 98, 1,
+                 std::string("\x40\xFE\x01\x80\x7F\x00\xC0\x3F", 8) + std::string(8, '\x5A'))},
+        {"hdr", Radiance("-Y 2 +X 8", RunLengthScanline(std::vector<Rgbe>(8, {128, 64, 32, 129})) +
+                                          FlatScanline(std::vector<Rgbe>(8, {1, 2, 3, 130})))},
+        {"exr", Exr(3, 2, {true, false}, std::vector<std::array<float, 3>>(6, {0.5f, 1, 2}))},
+        {"psd", Psd([] {
+             PsdDocument doc;
+             doc.width = 5;
+             doc.height = 2;
+             doc.channels.assign(3, {1, 1, 1, 9, 8, 7, 7, 7, 7, 7});
+             doc.runLength = true;
+             return doc;
+         }())},
     };
 }
 
@@ -220,6 +236,31 @@ std::vector<Lie> LyingFiles() {
          IconClaiming(65535, {{2, std::uint32_t(png.size()), pastDirectory}}, png), true,
          "damaged"},
         {"IconOf4096EntriesSharingOneImage", IconClaiming(4096, manyPointingAtOne, png), false, ""},
+        {"DdsOf65535Squared", Dds(65535, 65535, FourCc("DXT1"), SolidBc1Block(0)), true,
+         "too large: 65535 \u00d7 65535"},
+        {"DdsOfNoPixels", Dds(0, 16, FourCc("DXT1"), SolidBc1Block(0)), true, "damaged"},
+        {"DdsOfTheLargestSideInOneBlock", Dds(16384, 16384, FourCc("DXT5"), std::string(16, '\0')),
+         true, "cut short"},
+        {"DdsWithAHugeMipCount", Dds(4, 4, FourCc("DXT1"), SolidBc1Block(0), 0xFFFFFFFF), false,
+         ""},
+        {"DdsMasksOutsideThePixel", Dds(1, 1, {kDdsRgb, {}, 16, 0xFF0000, 0xFF00, 0xFF}, "ab"),
+         true, "damaged"},
+        {"HdrOf65535Squared", Radiance("-Y 65535 +X 65535", FlatScanline({{1, 2, 3, 4}})), true,
+         "too large: 65535 \u00d7 65535"},
+        {"HdrRunPastItsScanline", Radiance("-Y 1 +X 8", std::string("\x02\x02\x00\x08\xFF\x01", 6)),
+         true, "damaged"},
+        {"HdrOfTheLargestSideInAFewRuns",
+         Radiance("-Y 16384 +X 16384", RunLengthScanline(std::vector<Rgbe>(16384, {1, 2, 3, 128}))),
+         true, ""},
+        {"PsdOf30000Squared", Psd([] {
+             PsdDocument doc;
+             doc.width = doc.height = 30000;
+             doc.channels.resize(3);
+             doc.withImageData = false;
+             return doc;
+         }()),
+         true, "too large: 30000 \u00d7 30000"},
+        {"PsdOfNoPixels", Psd(PsdDocument{}), true, "damaged"},
     };
 }
 
