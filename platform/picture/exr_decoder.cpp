@@ -61,8 +61,10 @@ constexpr int kBandRows = 64;
 
 void LimitTileSize() {
     static std::once_flag once;
-    // A tile no picture needs would make the library allocate its buffer.
-    std::call_once(once, [] { Imf::Header::setMaxTileSize(kMaxSide, kMaxSide); });
+    // A tile no picture needs would make the library allocate its buffer:
+    // no tile is wider or taller than the largest square picture.
+    constexpr int kLargestTileSide = 16384;
+    std::call_once(once, [] { Imf::Header::setMaxTileSize(kLargestTileSide, kLargestTileSide); });
 }
 
 QRgb ToPixel(const Imf::Rgba& pixel, bool hasAlpha) {
