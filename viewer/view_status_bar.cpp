@@ -6,6 +6,8 @@ namespace {
 QLabel* AddField(QStatusBar& bar, const char* name) {
     auto* field = new QLabel(&bar);
     field->setObjectName(QString::fromLatin1(name));
+    // Room between the fields, which the bar itself barely separates.
+    field->setContentsMargins(4, 0, 12, 0);
     bar.addWidget(field);
     return field;
 }
