@@ -106,6 +106,7 @@ void Form1::createMenus() {
     mnUndo_->setEnabled(false);  // nothing trashed yet
     fileMenu->addSeparator();
     addMenuItem(fileMenu, tr("&Quit"), [this] { mn_End_Click(); });
+    createViewMenu();
     QMenu* infoMenu = menuBar()->addMenu(tr("&?"));
     mnInfo_ = addMenuItem(infoMenu, tr("&Info..."), [this] {
         if (onInfoCommand) onInfoCommand();
@@ -174,10 +175,14 @@ void Form1::TileBackground() {
         showShape(false);
         return;
     }
+    showZoomedView();
     picImage().refresh();
     tileWidth_ = ToInt16(picImage().width());
     tileHeight_ = ToInt16(picImage().height());
-    if (tileWidth_ < 2) return;
+    if (tileWidth_ < 2) {
+        updateStatusBar();
+        return;
+    }
     showShape(false);
     const TilePlan plan =
         MakeTilePlan(tileWidth_, tileHeight_, clientWidth(), [this] { return clientHeight(); });
@@ -198,6 +203,7 @@ Form1::ListedFile Form1::selectedEntry() const {
 void Form1::showShape(bool visible) {
     Shape1().visible = visible;
     surface().updateShape();
+    updateStatusBar();
 }
 
 }  // namespace viewer

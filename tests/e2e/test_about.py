@@ -24,7 +24,7 @@ class AboutTest(DesktopTestCase):
         return found.split()[0] if found else None
 
     def open_about(self, program):
-        program.click(47, 9)  # the "?" menu
+        program.click(91, 9)  # the "?" menu, right of "View"
         program.type_keys("i")
         dialog = _wait(lambda: self.window_named(program, "Mosaivo"), 10, "the About dialog")
         self.display.focus(dialog)
