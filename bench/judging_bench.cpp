@@ -26,12 +26,13 @@ void ZoomQuarter(benchmark::State& state) {
     std::vector<unsigned char> copy;
     const QImage& picture = form.picImage().picture();
     RunPaired(
-        state, 2,
+        state,
         [&] {
             form.mn_ZoomOut_Click();
             form.mn_ZoomOut_Click();
         },
-        [&] { CopyImageBytes(picture, copy); }, [&] { form.mn_ActualSize_Click(); });
+        {{"memcpy", 2, [&] { CopyImageBytes(picture, copy); }}},
+        [&] { form.mn_ActualSize_Click(); });
     if (form.TileWidth() != 1024) state.SkipWithError("the zoom did not reach a quarter");
     if (!window.trouble().empty()) state.SkipWithError(window.trouble().c_str());
 }
@@ -40,8 +41,8 @@ void SeamScore(benchmark::State& state) {
     const QImage texture = TextureImage(kTexture).convertToFormat(QImage::Format_RGB32);
     std::vector<unsigned char> copy;
     RunPaired(
-        state, 1, [&] { benchmark::DoNotOptimize(viewer::MeasureSeams(texture)); },
-        [&] { CopyImageBytes(texture, copy); });
+        state, [&] { benchmark::DoNotOptimize(viewer::MeasureSeams(texture)); },
+        {{"memcpy", 1, [&] { CopyImageBytes(texture, copy); }}});
 }
 
 const bool kRegistered = [] {
