@@ -188,9 +188,9 @@ TEST_P(UnreadableStart, StartsMaximizedInTheNearestReadableFolderAbove) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, UnreadableStart,
-                         ::testing::Values(LockedStart{"SearchableNotListable", 0711},
-                                           LockedStart{"ListableNotSearchable", 0744},
-                                           LockedStart{"Closed", 0700}),
+                         ::testing::Values(LockedStart{"SearchableNotListable", 0111},
+                                           LockedStart{"ListableNotSearchable", 0444},
+                                           LockedStart{"Closed", 0000}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
