@@ -67,8 +67,12 @@ class ProbeChild {
 
 std::string SecondsText(std::chrono::milliseconds span) {
     const long long tenths = (span.count() + 50) / 100;
-    return std::to_string(tenths / 10) +
-           (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "");
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0) {
+        text += '.';
+        text += static_cast<char>('0' + tenths % 10);
+    }
+    return text;
 }
 
 [[noreturn]] void FolderFailure(const BytePath& folder, const std::string& reason) {
