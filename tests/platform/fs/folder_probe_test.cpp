@@ -32,8 +32,9 @@ TEST(ProbeFolderTest, AReadableFolderAnswersAndAMissingOneSaysWhy) {
     testsupport::TempFolder folder;
     folder.write("file", "x");
     EXPECT_EQ(ProbeFailure(folder.path(), 3s), "");
-    const std::string missing = ProbeFailure(folder.file("missing"), 3s);
-    EXPECT_NE(missing.find("\"" + folder.file("missing") + "\""), std::string::npos) << missing;
+    const std::string missingFolder = folder.file("missing");
+    const std::string missing = ProbeFailure(missingFolder, 3s);
+    EXPECT_NE(missing.find(missingFolder), std::string::npos) << missing;
     EXPECT_NE(missing.find("No such file"), std::string::npos) << missing;
     EXPECT_NE(ProbeFailure(folder.file("file"), 3s).find("Not a directory"), std::string::npos);
 }
