@@ -117,7 +117,9 @@ void Form1::Form_Load() {
     for (const QString& label : FilterLabels()) PatternCombo().addEntry(label);
     PatternCombo().setListIndex(kDefaultFilterIndex);
     DriveList().setDrive(programFolder_);
-    DirList().setPath(programFolder_);
+    // A start folder that can't be read (no permission, removed meanwhile)
+    // gives way to the nearest one above it that can.
+    DirList().setNearestPath(programFolder_);
     Shape1().top = static_cast<float>(picImage().y() - 2);
     Shape1().left = static_cast<float>(picImage().x() - 2);
     setWindowState(platform::WindowState::Maximized);
@@ -152,6 +154,8 @@ void Form1::DriveList_Change() {
 }
 
 void Form1::DirList_Change() {
+    // Moving across a mount point, either way, moves the drive selector with it.
+    DriveList().followPath(DirList().path());
     FileList().setPath(DirList().path());
     ResetView();
 }

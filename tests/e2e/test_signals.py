@@ -5,7 +5,7 @@ import signal
 import time
 import unittest
 
-from desktop import BASE_TITLE, DesktopTestCase, _wait
+from desktop import BASE_TITLE, DesktopTestCase
 from fixtures import BUILD_DIR, make_texture
 
 ENDING_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)

@@ -53,6 +53,26 @@ void Form1Test::clickEntry(int index) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, place.center());
 }
 
+void Form1Test::openFolder(const std::string& path) {
+    platform::DirListBox& list = form_->DirList();
+    for (int i = 0; i < list.count(); ++i) {
+        const QByteArray bytes = list.item(i)->data(Qt::UserRole).toByteArray();
+        if (bytes == QByteArray(path.data(), static_cast<qsizetype>(path.size()))) {
+            list.setCurrentRow(i);
+            emit list.itemActivated(list.item(i));
+            return;
+        }
+    }
+    ADD_FAILURE() << "no entry for " << path;
+}
+
+void Form1Test::chooseDrive(const std::string& drive) {
+    platform::DriveListBox& drives = form_->DriveList();
+    const int index = drives.findText(platform::DisplayText(drive));
+    ASSERT_GE(index, 0) << "no drive " << drive;
+    emit drives.activated(index);
+}
+
 std::vector<std::string> Form1Test::listedNames() {
     std::vector<std::string> names;
     const QAbstractItemModel* model = form_->FileList().model();
