@@ -68,7 +68,10 @@ std::string TrashInfoText(std::string_view originalPath, std::time_t deletedAt) 
 }
 
 std::string TrashEntryName(std::string_view name, unsigned attempt) {
-    const std::string counter = attempt > 1 ? "." + std::to_string(attempt) : std::string();
+    // Appended rather than "." + number: GCC 12 warns falsely (-Wrestrict) on the
+    // insertion at the front that operator+ inlines in optimised builds.
+    const std::string counter =
+        attempt > 1 ? std::string(".").append(std::to_string(attempt)) : std::string();
     const size_t room = NAME_MAX - kTrashInfoSuffix.size() - counter.size();
     // The extension starts at the last dot, unless that dot begins a hidden name.
     const size_t dot = name.rfind('.');

@@ -177,10 +177,12 @@ TEST_F(Form1Test, ResizeRetilesAndMinimizedDoesNothing) {
 
 TEST_F(Form1Test, UnreadableDriveRestoresTheSelectorSilently) {
     start();
-    form_->DriveList().setDrives({"/", "/nonexistent-mosaivo-drive"});
+    // The temporary folder may be on a drive of its own (a tmpfs /tmp).
+    const platform::BytePath shownDrive = form_->DriveList().drive();
+    form_->DriveList().setDrives({shownDrive, "/nonexistent-mosaivo-drive"});
     form_->DriveList().setDrive(folder_.path());
     form_->DriveList().setDrive("/nonexistent-mosaivo-drive");
-    EXPECT_EQ(form_->DriveList().drive(), "/");
+    EXPECT_EQ(form_->DriveList().drive(), shownDrive);
     EXPECT_EQ(form_->DirList().path(), folder_.path());
     EXPECT_TRUE(messages_.empty());
     EXPECT_EQ(beeps_, 0);

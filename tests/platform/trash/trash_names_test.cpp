@@ -63,12 +63,14 @@ constexpr size_t kEntryRoom = NAME_MAX - platform::kTrashInfoSuffix.size();
 
 TEST(trash_EntryName, LongNamesAreShortenedKeepingTheExtension) {
     const std::string name = std::string(251, 'x') + ".bmp";
-    for (const unsigned attempt : {1u, 2u, 1000u}) {
+    const struct {
+        unsigned attempt;
+        std::string_view ending;
+    } cases[] = {{1, "x.bmp"}, {2, "x.2.bmp"}, {1000, "x.1000.bmp"}};
+    for (const auto& [attempt, ending] : cases) {
         const std::string entry = TrashEntryName(name, attempt);
         EXPECT_EQ(entry.size(), kEntryRoom) << attempt;
-        EXPECT_TRUE(
-            entry.ends_with(attempt == 1 ? "x.bmp" : "." + std::to_string(attempt) + ".bmp"))
-            << entry;
+        EXPECT_TRUE(entry.ends_with(ending)) << entry;
     }
     EXPECT_EQ(TrashEntryName(std::string(kEntryRoom, 'y'), 1), std::string(kEntryRoom, 'y'));
 }
