@@ -43,7 +43,8 @@ QSet<QString> TypesTheLoaderReads() {
     suffixes << QStringLiteral("bmp") << QStringLiteral("dib") << QStringLiteral("wmf")
              << QStringLiteral("tga");
     for (const QString& suffix : suffixes)
-        for (const QMimeType& type : types.mimeTypesForFileName(QStringLiteral("texture.") + suffix))
+        for (const QMimeType& type :
+             types.mimeTypesForFileName(QStringLiteral("texture.") + suffix))
             names << type.name();
     return Canonical(names);
 }

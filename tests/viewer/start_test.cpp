@@ -67,8 +67,10 @@ TEST_F(StartTest, APathThatCannotBeOpenedIsNamedThenTheProgramFolderOpens) {
     const std::string missing = textures_.file("gone.bmp");
     start(missing);
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_TRUE(messages_[0].contains(QString::fromStdString(missing))) << messages_[0].toStdString();
-    EXPECT_TRUE(messages_[0].contains(QStringLiteral("No such file or directory"))) << messages_[0].toStdString();
+    EXPECT_TRUE(messages_[0].contains(QString::fromStdString(missing)))
+        << messages_[0].toStdString();
+    EXPECT_TRUE(messages_[0].contains(QStringLiteral("No such file or directory")))
+        << messages_[0].toStdString();
     EXPECT_EQ(form_->DirList().path(), folder_.path());
     EXPECT_EQ(form_->windowTitle(), BaseTitle());
 }
@@ -96,9 +98,10 @@ TEST_F(StartTest, TheInstalledCopyStartsInPicturesElseHome) {
     const ScopedEnv configVariable("XDG_CONFIG_HOME", config.path());
     const std::string bin = folder_.path();
     const std::string elsewhere = textures_.path();
-    config.write("user-dirs.dirs", "# written by xdg-user-dirs-update\n"
-                                   "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                   "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    config.write("user-dirs.dirs",
+                 "# written by xdg-user-dirs-update\n"
+                 "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                 "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
     // Named but not there yet: home.
     EXPECT_EQ(DefaultStartFolder(bin, bin), home.path());
     const std::string pictures = home.makeFolder("Bilder");
@@ -124,11 +127,11 @@ TEST(UserFolders, ReadLikeXdgUserDir) {
         {"  XDG_PICTURES_DIR = \"/srv/art/\"\n", "/srv/art"},
         {"XDG_PICTURES_DIR=\"$HOME/My \\\"Best\\\" Pictures\"", "/home/ana/My \"Best\" Pictures"},
         {"XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=\"$HOME/b\"\n", "/home/ana/b"},
-        {"XDG_PICTURES_DIR=\"$HOME/\"\n", std::nullopt},            // turned off
-        {"XDG_PICTURES_DIR=\"relative/path\"\n", std::nullopt},     // not allowed
-        {"XDG_PICTURES_DIR=$HOME/Pictures\n", std::nullopt},        // unquoted
-        {"#XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", std::nullopt},   // a comment
-        {"XDG_PICTURES_DIRS=\"$HOME/Pictures\"\n", std::nullopt},   // another key
+        {"XDG_PICTURES_DIR=\"$HOME/\"\n", std::nullopt},           // turned off
+        {"XDG_PICTURES_DIR=\"relative/path\"\n", std::nullopt},    // not allowed
+        {"XDG_PICTURES_DIR=$HOME/Pictures\n", std::nullopt},       // unquoted
+        {"#XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", std::nullopt},  // a comment
+        {"XDG_PICTURES_DIRS=\"$HOME/Pictures\"\n", std::nullopt},  // another key
         {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", std::nullopt},
     };
     for (const Case& entry : cases)
