@@ -3,6 +3,8 @@
 #include <QMenuBar>
 #include <exception>
 
+#include "platform/core/mount_watch.h"
+#include "platform/fs/folder_watch.h"
 #include "platform/picture/load_picture.h"
 #include "resources/pictures.h"
 #include "viewer/rules/column_layout.h"
@@ -43,8 +45,9 @@ void Apply(QWidget& control, const Placement& placement) {
 
 }  // namespace
 
-Form1::Form1(platform::BytePath programFolder, QWidget* parent)
-    : platform::Form(parent), programFolder_(std::move(programFolder)) {
+Form1::Form1(platform::BytePath startFolder, std::optional<platform::BytePath> argument,
+             QWidget* parent)
+    : platform::Form(parent), startFolder_(std::move(startFolder)), argument_(std::move(argument)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowIcon(resources::MainWindowIcon());
     setGeometry(kWindowPlace.x() + kFrameSide, kWindowPlace.y() + kCaption,
@@ -54,7 +57,12 @@ Form1::Form1(platform::BytePath programFolder, QWidget* parent)
     createMenus();
     onLoad = [this] { Form_Load(); };
     onResize = [this] { Form_Resize(); };
+    folderWatch_ = std::make_unique<platform::FolderWatch>(
+        [this](const platform::FolderChange& change) { FolderWatch_Change(change); });
+    mountWatch_ = std::make_unique<platform::MountWatch>([this] { MountWatch_Change(); });
 }
+
+Form1::~Form1() = default;
 
 void Form1::createControls() {
     QWidget* client = &surface();
@@ -116,10 +124,12 @@ void Form1::createMenus() {
 void Form1::Form_Load() {
     for (const QString& label : FilterLabels()) PatternCombo().addEntry(label);
     PatternCombo().setListIndex(kDefaultFilterIndex);
-    DriveList().setDrive(programFolder_);
-    // A start folder that can't be read (no permission, removed meanwhile)
-    // gives way to the nearest one above it that can.
-    DirList().setNearestPath(programFolder_);
+    if (!argument_ || !openArgument(*argument_)) {
+        DriveList().setDrive(startFolder_);
+        // A start folder that can't be read (no permission, removed meanwhile)
+        // gives way to the nearest one above it that can.
+        DirList().setNearestPath(startFolder_);
+    }
     Shape1().top = static_cast<float>(picImage().y() - 2);
     Shape1().left = static_cast<float>(picImage().x() - 2);
     setWindowState(platform::WindowState::Maximized);
@@ -157,6 +167,7 @@ void Form1::DirList_Change() {
     // Moving across a mount point, either way, moves the drive selector with it.
     DriveList().followPath(DirList().path());
     FileList().setPath(DirList().path());
+    watchShownFolder();
     ResetView();
 }
 

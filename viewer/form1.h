@@ -1,8 +1,12 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QAction>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/byte_path.h"
@@ -15,6 +19,12 @@
 #include "viewer/seam_measure.h"
 #include "viewer/view_status_bar.h"
 
+namespace platform {
+struct FolderChange;
+class FolderWatch;
+class MountWatch;
+}  // namespace platform
+
 namespace viewer {
 
 // The main window: the navigation column on the left (drive, folder, file
@@ -23,8 +33,13 @@ namespace viewer {
 class Form1 : public platform::Form {
     Q_OBJECT
   public:
-    // `programFolder` is where the program starts browsing (its own folder).
-    explicit Form1(platform::BytePath programFolder, QWidget* parent = nullptr);
+    // The program starts browsing in `argument`, a folder or a file given on
+    // the command line; without one, or when it can't be opened (the user is
+    // told why), in `startFolder`.
+    explicit Form1(platform::BytePath startFolder,
+                   std::optional<platform::BytePath> argument = std::nullopt,
+                   QWidget* parent = nullptr);
+    ~Form1() override;
 
     platform::DriveListBox& DriveList() { return *driveList_; }
     platform::DirListBox& DirList() { return *dirList_; }
@@ -68,6 +83,11 @@ class Form1 : public platform::Form {
     std::function<void()> onUndoCommand;
     std::function<void()> onInfoCommand;
 
+    // Moves to the folder of `path` (a full path) and shows that file as a
+    // click does, choosing the first filter that lists it when the chosen one
+    // doesn't; a file no filter lists leaves its folder shown, nothing selected.
+    void ShowFile(const platform::BytePath& path);
+
     // Clears the view when no file is selected.
     void ResetView();
     // Measures the preview, tiles it over the window and frames the preview.
@@ -93,7 +113,23 @@ class Form1 : public platform::Form {
     void showZoomedView();
     void updateStatusBar();
 
-    platform::BytePath programFolder_;
+    // False, the user told why, when `argument` can't be opened.
+    bool openArgument(const platform::BytePath& argument);
+    // The live folder and drives: other programs' changes to the shown
+    // folder, and file systems mounted or unmounted.
+    void watchShownFolder();
+    void FolderWatch_Change(const platform::FolderChange& change);
+    void followShownFile(const platform::FolderChange& change, const std::string& shown);
+    void MountWatch_Change();
+    void moveToNearestFolder();
+
+    platform::BytePath startFolder_;
+    std::optional<platform::BytePath> argument_;
+    std::unique_ptr<platform::FolderWatch> folderWatch_;
+    std::unique_ptr<platform::MountWatch> mountWatch_;
+    // The shown folder as it was when watched: a mount over it makes it another.
+    dev_t shownFolderDevice_ = 0;
+    ino_t shownFolderInode_ = 0;
     // Owned by the window's surface, as Qt children.
     platform::DriveListBox* driveList_ = nullptr;
     platform::DirListBox* dirList_ = nullptr;

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/core/services.h"
+#include "platform/fs/folder_watch.h"
 #include "platform/picture/load_picture.h"
 #include "viewer/form1.h"
 #include "viewer/rules/int16.h"
@@ -12,6 +13,9 @@
 namespace viewer {
 
 void Form1::FileList_Click() {
+    // Other programs' changes to the folder wait until this file is shown: a
+    // list read again meanwhile would make this click give up.
+    const platform::FolderWatch::Hold laterChanges(*folderWatch_);
     try {
         ResetView();
         const std::string path = SelectedFilePath(FileList().path(), FileList().fileName());

@@ -1,16 +1,52 @@
+#include <unistd.h>
+
 #include <QApplication>
+#include <cstdio>
+#include <memory>
 
 #include "about/show_about_dialog.h"
 #include "deletion/delete_command.h"
 #include "platform/core/program_facts.h"
 #include "platform/core/termination_signals.h"
+#include "viewer/command_line.h"
 #include "viewer/form1.h"
+#include "viewer/start_folder.h"
+
+namespace {
+
+platform::BytePath WorkingFolder() {
+    const std::unique_ptr<char, decltype(&free)> cwd(getcwd(nullptr, 0), &free);
+    return cwd ? platform::BytePath(cwd.get()) : platform::BytePath("/");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // The arguments are the program's alone, read as bytes: a file name need
+    // not be UTF-8, and none is taken for one of Qt's own options.
+    const viewer::CommandLine line =
+        viewer::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), WorkingFolder());
+    switch (line.action) {
+        case viewer::CommandLine::Action::Help:
+            std::fputs(viewer::HelpText().c_str(), stdout);
+            return 0;
+        case viewer::CommandLine::Action::Version:
+            std::fputs(viewer::VersionText().c_str(), stdout);
+            return 0;
+        case viewer::CommandLine::Action::Misuse:
+            std::fprintf(stderr, "mosaivo: %s\nTry 'mosaivo --help' for more information.\n",
+                         line.problem.c_str());
+            return 2;
+        case viewer::CommandLine::Action::Run:
+            break;
+    }
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Mosaivo"));
     platform::EndOnTerminationSignals();
-    viewer::Form1 form(platform::ProgramFolder());
+    viewer::Form1 form(
+        viewer::DefaultStartFolder(platform::ProgramFolder(), MOSAIVO_INSTALLED_BIN_DIR),
+        line.path.empty() ? std::nullopt : std::optional(line.path));
     deletion::InstallDeleteCommand(form);
     form.onInfoCommand = [&form] { about::ShowAboutDialog(&form); };
     form.loadAndShow();

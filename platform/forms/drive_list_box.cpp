@@ -52,11 +52,13 @@ void DriveListBox::setDrives(std::vector<BytePath> mountPoints) {
     setCurrentIndex(-1);
 }
 
+void DriveListBox::reloadDrives() {
+    if (!fixedDrives_) readDrives();
+}
+
 void DriveListBox::showPopup() {
     // Drives come and go (a stick plugged in); read them when the user looks.
-    if (!fixedDrives_) {
-        Guarded(tr("Reading the drives"), [this] { readDrives(); });
-    }
+    Guarded(tr("Reading the drives"), [this] { reloadDrives(); });
     QComboBox::showPopup();
 }
 

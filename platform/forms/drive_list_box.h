@@ -28,6 +28,10 @@ class DriveListBox : public FocusWheelComboBox {
 
     std::function<void()> onChange;
 
+    // Reads the mounted drives again (one was mounted or unmounted). The
+    // chosen drive stays chosen while it is mounted; nothing is raised.
+    void reloadDrives();
+
     // Tests give their own drives; the program reads the mount table.
     void setDrives(std::vector<BytePath> mountPoints);
 

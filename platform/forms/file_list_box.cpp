@@ -34,11 +34,15 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(this) {
     setModel(&model_);
 }
 
-void FileListBox::read(const BytePath& path, const QString& pattern) {
+std::vector<std::string> FileListBox::listing(const BytePath& path, const QString& pattern) const {
     const FileMasks masks(FromDisplayText(pattern));
     std::vector<std::string> names = ReadFolderEntries(path, EntryKind::RegularFile, &masks);
     SortNaturally(names);
-    model_.setNames(std::move(names));
+    return names;
+}
+
+void FileListBox::read(const BytePath& path, const QString& pattern) {
+    model_.setNames(listing(path, pattern));
     path_ = path;
     pattern_ = pattern;
     ++readCount_;
@@ -56,6 +60,17 @@ void FileListBox::setPattern(const QString& pattern) {
 
 void FileListBox::refresh() {
     if (!path_.empty()) read(path_, pattern_);
+}
+
+bool FileListBox::readAgain() {
+    if (path_.empty()) return false;
+    std::vector<std::string> names = listing(path_, pattern_);
+    if (names == model_.names()) return false;
+    const std::string selected = fileName();
+    model_.setNames(std::move(names));
+    ++readCount_;
+    if (const int index = indexOf(selected); !selected.empty() && index >= 0) setListIndex(index);
+    return true;
 }
 
 std::string FileListBox::fileName() const {

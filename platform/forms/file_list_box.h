@@ -18,6 +18,7 @@ class FileNameModel : public QAbstractListModel {
 
     void setNames(std::vector<std::string> names);
     const std::string& name(int row) const { return names_[static_cast<size_t>(row)]; }
+    const std::vector<std::string>& names() const { return names_; }
     int count() const { return static_cast<int>(names_.size()); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -46,12 +47,18 @@ class FileListBox : public QListView {
     void setPattern(const QString& pattern);
     // Reads the folder again; nothing is selected afterwards.
     void refresh();
+    // Reads the folder again after other programs changed it. The same names
+    // change nothing and give false; otherwise the selection stays on its name
+    // while that is still listed.
+    bool readAgain();
 
     // Selected file name, empty when none.
     std::string fileName() const;
     int listIndex() const;
     void setListIndex(int index);
     int listCount() const { return model_.count(); }
+    // The listed names in their order.
+    const std::vector<std::string>& listedNames() const { return model_.names(); }
     // Grows with every reading of the folder: an entry index means another
     // file once the list was read again.
     int readCount() const { return readCount_; }
@@ -69,6 +76,7 @@ class FileListBox : public QListView {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    std::vector<std::string> listing(const BytePath& path, const QString& pattern) const;
     void read(const BytePath& path, const QString& pattern);
     void raiseClick();
 

@@ -260,3 +260,14 @@ BytePath NormalizePath(const BytePath& path) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+bool SameFileObject(const BytePath& a, const BytePath& b) {
+    struct stat first {};
+    struct stat second {};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace platform

@@ -43,6 +43,10 @@ bool NaturalLess(std::string_view a, std::string_view b);
 // parsed once instead of in every comparison.
 void SortNaturally(std::vector<std::string>& names);
 
+// True when both paths name the same file-system object, links followed:
+// a folder may be reached through a symlink (/bin and /usr/bin).
+bool SameFileObject(const BytePath& a, const BytePath& b);
+
 // Lexically cleaned absolute path: no ".", "..", doubled or trailing separators.
 BytePath NormalizePath(const BytePath& path);
 

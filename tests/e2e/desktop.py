@@ -67,9 +67,10 @@ class Display:
 
 class Program:
     """A copy of the program in a folder of its own, as a user unpacks it next to
-    their textures: it starts browsing in the folder holding the program file."""
+    their textures: it starts browsing in the folder holding the program file,
+    or where `args` say. `command` runs another copy (an installed one) instead."""
 
-    def __init__(self, display, build_dir, folder, env=None):
+    def __init__(self, display, build_dir, folder, env=None, args=(), command=None):
         self.display = display
         self.folder = folder
         for name in ("mosaivo", "mosaivo-wmf-render"):
@@ -79,7 +80,8 @@ class Program:
         self._home = tempfile.mkdtemp(prefix="mosaivo-e2e-home-")
         self.env = dict(display.env, HOME=self._home,
                         XDG_DATA_HOME=os.path.join(self._home, "data"), **(env or {}))
-        self.process = subprocess.Popen([os.path.join(folder, "mosaivo")], cwd="/", env=self.env)
+        command = command or [os.path.join(folder, "mosaivo"), *args]
+        self.process = subprocess.Popen(command, cwd="/", env=self.env)
         self.window = _wait(lambda: self._find_window(), 20, "the main window")
         self.wait_mapped()
 
@@ -173,7 +175,7 @@ class DesktopTestCase(unittest.TestCase):
         self.addCleanup(shutil.rmtree, folder, True)
         return folder
 
-    def start(self, build_dir, folder, env=None):
-        program = Program(self.display, build_dir, folder, env)
+    def start(self, build_dir, folder, env=None, args=(), command=None):
+        program = Program(self.display, build_dir, folder, env, args, command)
         self.addCleanup(program.close)
         return program

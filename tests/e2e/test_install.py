@@ -20,6 +20,8 @@ INSTALLED_FILES = [
     "share/metainfo/example.zelvik.Mosaivo.metainfo.xml",
     "share/doc/mosaivo/README.md",
     "share/doc/mosaivo/copyright",
+    "share/mosaivo/samples/bricks.bmp",
+    "share/mosaivo/samples/LICENSE",
     "share/icons/hicolor/scalable/apps/mosaivo.svg",
 ] + [f"share/icons/hicolor/{size}x{size}/apps/mosaivo.png" for size in ICON_SIZES]
 EXECUTABLES = ["bin/mosaivo", "libexec/mosaivo/mosaivo-wmf-render"]

@@ -38,8 +38,8 @@ void Form1Test::TearDown() {
     hooks_.reset();
 }
 
-void Form1Test::start() {
-    form_ = std::make_unique<Form1>(folder_.path());
+void Form1Test::start(std::optional<std::string> argument) {
+    form_ = std::make_unique<Form1>(folder_.path(), std::move(argument));
     form_->loadAndShow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     QApplication::processEvents();

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,9 @@ class Form1Test : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
-    // Creates and starts the window; the files must exist by then.
-    void start();
+    // Creates and starts the window on the program folder, or on `argument`
+    // as given on the command line; the files must exist by then.
+    void start(std::optional<std::string> argument = std::nullopt);
     // A user's click on entry `index` of the file list.
     void clickEntry(int index);
     // The user double-clicks the directory list's entry for `path`.
