@@ -7,7 +7,7 @@
 
 #include "about/about_dialog.h"
 #include "platform/core/byte_path.h"
-#include "platform/core/services.h"
+#include "platform/forms/services.h"
 #include "platform/shell/shell.h"
 
 namespace about {

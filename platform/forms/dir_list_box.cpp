@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/core/event_guard.h"
 #include "platform/core/failure.h"
 #include "platform/core/mount_table.h"
-#include "platform/core/services.h"
 #include "platform/forms/drive_folders.h"
+#include "platform/forms/event_guard.h"
+#include "platform/forms/services.h"
 #include "platform/fs/folder_listing.h"
 #include "platform/fs/folder_probe.h"
 

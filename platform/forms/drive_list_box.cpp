@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/core/event_guard.h"
 #include "platform/core/failure.h"
 #include "platform/core/mount_table.h"
+#include "platform/forms/event_guard.h"
 
 namespace platform {
 namespace {
