@@ -188,8 +188,7 @@ void Form1::TileBackground() {
         return;
     }
     showShape(false);
-    const TilePlan plan =
-        MakeTilePlan(tileWidth_, tileHeight_, clientWidth(), [this] { return clientHeight(); });
+    const TilePlan plan = MakeTilePlan(tileWidth_, tileHeight_, clientWidth(), clientHeight());
     DrawTilePlan(surface().backingImage(), picImage().backingImage(), plan);
     surface().refresh();
     const FrameSize frame = MakeFrameSize(tileWidth_, tileHeight_);
@@ -206,7 +205,7 @@ Form1::ListedFile Form1::selectedEntry() const {
 
 void Form1::showShape(bool visible) {
     Shape1().visible = visible;
-    surface().updateShape();
+    surface().update();
     updateStatusBar();
 }
 
