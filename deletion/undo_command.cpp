@@ -36,9 +36,8 @@ bool SameFolder(const platform::BytePath& a, const platform::BytePath& b) {
 }
 
 void ShowRestoredFile(viewer::Form1& form, const platform::BytePath& path) {
-    const size_t slash = path.find_last_of(platform::kPathSeparator);
-    const platform::BytePath folder = slash == 0 ? platform::BytePath("/") : path.substr(0, slash);
-    const std::string name = path.substr(slash + 1);
+    const platform::BytePath folder = platform::ParentFolder(path);
+    const std::string name(platform::FileNameOf(path));
     if (SameFolder(form.FileList().path(), folder)) {
         form.FileList().refresh();
     } else {

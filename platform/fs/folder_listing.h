@@ -43,7 +43,4 @@ bool NaturalLess(std::string_view a, std::string_view b);
 // parsed once instead of in every comparison.
 void SortNaturally(std::vector<std::string>& names);
 
-// Lexically cleaned absolute path: no ".", "..", doubled or trailing separators.
-BytePath NormalizePath(const BytePath& path);
-
 }  // namespace platform
