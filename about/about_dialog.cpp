@@ -13,8 +13,8 @@
 
 #include "about/about_texts.h"
 #include "about/about_widgets.h"
-#include "platform/core/event_guard.h"
-#include "platform/core/services.h"
+#include "platform/forms/event_guard.h"
+#include "platform/forms/services.h"
 #include "platform/shell/shell.h"
 #include "resources/pictures.h"
 #include "version.h"

@@ -7,7 +7,7 @@
 
 #include "about/about_dialog.h"
 #include "platform/core/byte_path.h"
-#include "platform/core/services.h"
+#include "platform/forms/services.h"
 #include "platform/shell/shell.h"
 
 namespace about {
@@ -79,7 +79,7 @@ void frmAbout::StartSysInfo() {
             return;
         }
         if (GetKeyValue(platform::HKEY_LOCAL_MACHINE, kToolFolderKey, kToolFolderValue, value)) {
-            const platform::BytePath tool = value + platform::kPathSeparator + kToolFileName;
+            const platform::BytePath tool = platform::JoinPath(value, kToolFileName);
             if (!platform::FirstMatchingFile(tool).empty()) {
                 platform::StartProgram(tool);
                 return;

@@ -1,5 +1,6 @@
 #include "deletion/module1.h"
 
+#include "platform/forms/services.h"
 #include "platform/trash/file_operation.h"
 
 namespace deletion {
@@ -30,7 +31,11 @@ bool RecycleFile(std::string path, int16_t& recycle) {
     request.fAnyOperationsAborted = 0;
     request.hNameMappings = nullptr;
     request.lpszProgressTitle = nullptr;
-    return platform::SHFileOperationA(&request) == 0;
+    // Failures reach the user as the shell shows them: one message box.
+    const auto showFailures = [](const QString& text, const QString& title) {
+        platform::MessageBox(text, title);
+    };
+    return platform::SHFileOperationA(&request, showFailures) == 0;
 }
 
 void ClampIndex(int32_t& value, int32_t low, int32_t high) {

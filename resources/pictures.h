@@ -8,8 +8,6 @@
 // loads afresh; they need a QGuiApplication.
 namespace resources {
 
-// The program icon at every size of the desktop's icon theme (16 to 256 px).
-QIcon ProgramIcon();
 // The program icon as the 32 x 32, 16-colour picture the main window shows.
 QIcon MainWindowIcon();
 // The About dialog's picture, 100 x 100.

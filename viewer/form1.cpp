@@ -199,8 +199,7 @@ void Form1::TileBackground() {
         return;
     }
     showShape(false);
-    const TilePlan plan =
-        MakeTilePlan(tileWidth_, tileHeight_, clientWidth(), [this] { return clientHeight(); });
+    const TilePlan plan = MakeTilePlan(tileWidth_, tileHeight_, clientWidth(), clientHeight());
     DrawTilePlan(surface().backingImage(), picImage().backingImage(), plan);
     surface().refresh();
     const FrameSize frame = MakeFrameSize(tileWidth_, tileHeight_);
@@ -217,7 +216,7 @@ Form1::ListedFile Form1::selectedEntry() const {
 
 void Form1::showShape(bool visible) {
     Shape1().visible = visible;
-    surface().updateShape();
+    surface().update();
     updateStatusBar();
 }
 

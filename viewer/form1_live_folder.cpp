@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/core/event_guard.h"
+#include "platform/forms/event_guard.h"
 #include "platform/core/failure.h"
 #include "platform/core/mount_watch.h"
 #include "platform/fs/folder_listing.h"

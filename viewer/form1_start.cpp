@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "platform/core/failure.h"
-#include "platform/core/services.h"
+#include "platform/forms/services.h"
 #include "platform/fs/folder_listing.h"
 #include "viewer/form1.h"
 #include "viewer/rules/filters.h"

@@ -2,8 +2,8 @@
 // the title and tile it over the window.
 #include <exception>
 
-#include "platform/core/services.h"
 #include "platform/fs/folder_watch.h"
+#include "platform/forms/services.h"
 #include "platform/picture/load_picture.h"
 #include "viewer/form1.h"
 #include "viewer/rules/int16.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/core/failure.h"
-#include "platform/core/services.h"
+#include "platform/forms/services.h"
 #include "viewer/form1.h"
 #include "viewer/rules/selected_file_path.h"
 #include "viewer/rules/status_texts.h"

@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/core/large_memory.h"
 #include "platform/core/row_runs.h"
+#include "platform/picture/large_image.h"
 
 namespace viewer {
 namespace {

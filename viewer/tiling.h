@@ -8,10 +8,7 @@ namespace viewer {
 
 // Copies the plan's tile (the top-left TileWidth × TileHeight of `tile`) to
 // every origin of the plan in `destination`, exactly as one plain source copy
-// per origin would.
+// per origin would, without one copy per tile.
 void DrawTilePlan(QImage& destination, const QImage& tile, const TilePlan& plan);
-
-// The same, one BitBlt per origin: the reference the fast path must match.
-void DrawTilePlanPerTile(QImage& destination, const QImage& tile, const TilePlan& plan);
 
 }  // namespace viewer

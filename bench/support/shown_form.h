@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/services.h"
+#include "platform/forms/services.h"
 #include "viewer/form1.h"
 
 namespace bench {

@@ -1,10 +1,14 @@
 #pragma once
 
-#include <QImage>
 #include <cstddef>
-#include <thread>
 
 namespace platform {
+
+// Transparent huge pages are this large; blocks from kMapSeparatelyFrom bytes
+// are mapped on their own (below it the heap is as quick and wastes nothing to
+// alignment).
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+inline constexpr std::size_t kMapSeparatelyFrom = std::size_t{4} << 20;
 
 // Memory for whole files and pictures: tens of megabytes, allocated afresh for
 // every picture shown and touched once from end to end. Blocks of a few
@@ -36,23 +40,5 @@ class LargeBuffer {
     std::size_t size_ = 0;
     std::size_t mapped_ = 0;  // length of the mapping; 0 for heap memory
 };
-
-// An image of `format` (32 bits per pixel) whose pixels live in a LargeBuffer
-// that goes with the image's last copy. Uninitialised pixels; a null image
-// when the size is invalid or memory runs out, as QImage's own constructor.
-QImage NewLargeImage(int width, int height, QImage::Format format);
-
-// Has a helper thread take the page faults of the image's memory, first rows
-// first, while the caller fills it from the top: the kernel's clearing of
-// fresh pages then runs beside the decoding instead of inside it. Pixels are
-// left as they are. The returned thread stops and is joined when destroyed,
-// which must happen before the image's memory goes; it is empty for a small
-// image or when no thread can be had.
-std::jthread PrefaultInBackground(QImage& image);
-
-// Sets every pixel of a 32-bit image to `colour`, a large one in runs of rows
-// on the worker pool: each thread takes the page faults of its own rows, so
-// the kernel clears a fresh image's pages on all the cores at once.
-void FillOnAllCores(QImage& image, QRgb colour);
 
 }  // namespace platform

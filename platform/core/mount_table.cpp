@@ -77,13 +77,6 @@ bool ParseLine(std::string_view line, MountEntry& entry) {
     return !entry.mountPoint.empty() && entry.mountPoint.front() == kPathSeparator;
 }
 
-// True when `path` is `folder` or lies inside it.
-bool IsAtOrBelow(std::string_view path, std::string_view folder) {
-    if (folder == "/") return !path.empty() && path.front() == kPathSeparator;
-    return path.starts_with(folder) &&
-           (path.size() == folder.size() || path[folder.size()] == kPathSeparator);
-}
-
 }  // namespace
 
 std::vector<MountEntry> ParseMountInfo(std::string_view text) {
@@ -128,14 +121,9 @@ bool IsPseudoFileSystem(const MountEntry& mount) {
 }
 
 const MountEntry* MountOfPath(const std::vector<MountEntry>& mounts, const BytePath& path) {
-    const MountEntry* best = nullptr;
-    for (const MountEntry& mount : mounts) {
-        // ">=": a later line for the same mount point is mounted over the earlier one.
-        if (IsAtOrBelow(path, mount.mountPoint) &&
-            (best == nullptr || mount.mountPoint.size() >= best->mountPoint.size()))
-            best = &mount;
-    }
-    return best;
+    const std::ptrdiff_t index = IndexOfInnermostFolder(
+        mounts, path, [](const MountEntry& mount) -> std::string_view { return mount.mountPoint; });
+    return index < 0 ? nullptr : &mounts[static_cast<size_t>(index)];
 }
 
 BytePath DriveOfPath(const std::vector<MountEntry>& mounts, const BytePath& path) {

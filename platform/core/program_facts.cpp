@@ -16,9 +16,8 @@ BytePath ProgramFolder() {
         const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (length < 0) throw Failure("Cannot find the program's own folder: " + ErrnoText(errno));
         if (static_cast<size_t>(length) < buffer.size()) {
-            BytePath program(buffer.data(), static_cast<size_t>(length));
-            const size_t slash = program.rfind('/');
-            return slash == 0 || slash == BytePath::npos ? BytePath("/") : program.substr(0, slash);
+            // The kernel gives an absolute path, so the parent is a folder.
+            return ParentFolder(std::string_view(buffer.data(), static_cast<size_t>(length)));
         }
         buffer.resize(buffer.size() * 2);
     }

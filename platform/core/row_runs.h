@@ -11,7 +11,8 @@ namespace platform {
 // runs, one for every `bytesPerRun` of the `totalBytes` written, shared out
 // over WorkerPool::Shared() and the calling thread; a job of one run stays on
 // the calling thread and never starts the pool. Every run is done before it
-// returns, so callers stay plain single-threaded code. `work` must not throw.
+// returns, so callers stay plain single-threaded code. `work` must not throw:
+// an exception on a pool thread would end the program.
 void ForEachRowRun(int rows, std::size_t totalBytes, std::size_t bytesPerRun,
                    const std::function<void(int begin, int end)>& work);
 

@@ -11,7 +11,8 @@ inline constexpr uint32_t SRCCOPY = 0x00CC0020;
 
 // Copies the width × height rectangle at (sourceX, sourceY) of `source` to
 // (x, y) of `destination`, replacing what was there, clipped to both images.
-// Both images are 32-bit (RGB32 or ARGB32_Premultiplied). Returns false for
+// Both images are 32-bit (RGB32, ARGB32 or ARGB32_Premultiplied), copied
+// byte for byte without conversion. Returns false for
 // an unsupported operation or image format.
 bool BitBlt(QImage& destination, int x, int y, int width, int height, const QImage& source,
             int sourceX, int sourceY, uint32_t rasterOperation);

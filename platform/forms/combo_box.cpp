@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "platform/core/event_guard.h"
+#include "platform/forms/event_guard.h"
 
 namespace platform {
 

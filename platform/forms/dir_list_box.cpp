@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/core/event_guard.h"
 #include "platform/core/failure.h"
 #include "platform/core/mount_table.h"
-#include "platform/core/services.h"
 #include "platform/forms/drive_folders.h"
+#include "platform/forms/event_guard.h"
+#include "platform/forms/services.h"
 #include "platform/fs/folder_listing.h"
 #include "platform/fs/folder_probe.h"
 
@@ -27,10 +27,6 @@ BytePath DriveOf(const BytePath& path) { return DriveOfPath(ReadMountTable(), pa
 BytePath MountPointOf(const std::vector<MountEntry>& mounts, const BytePath& path) {
     const MountEntry* mount = MountOfPath(mounts, path);
     return mount != nullptr ? mount->mountPoint : BytePath("/");
-}
-
-BytePath ParentFolder(const BytePath& folder) {
-    return folder.substr(0, std::max<size_t>(folder.rfind('/'), 1));
 }
 
 // The hourglass over every window while a slow answer is awaited, the
@@ -112,8 +108,9 @@ void DirListBox::awaitAnswerFrom(const BytePath& folder) const {
 }
 
 void DirListBox::setPath(const BytePath& requested) {
-    const BytePath target = NormalizePath(
-        requested.empty() || requested.front() != '/' ? path_ + "/" + requested : requested);
+    const BytePath target = NormalizePath(requested.empty() || requested.front() != kPathSeparator
+                                              ? JoinPath(path_, requested)
+                                              : requested);
     awaitAnswerFrom(target);
     std::vector<std::string> subfolders = ReadFolderEntries(target, EntryKind::Folder);
     std::sort(subfolders.begin(), subfolders.end(), NaturalLess);
@@ -136,9 +133,7 @@ void DirListBox::show(const BytePath& path, const std::vector<std::string>& subf
     clear();
     int depth = 0;
     for (const BytePath& folder : chain) {
-        const std::string_view name = depth == 0
-                                          ? std::string_view(folder)
-                                          : std::string_view(folder).substr(folder.rfind('/') + 1);
+        const std::string_view name = depth == 0 ? std::string_view(folder) : FileNameOf(folder);
         auto* item = new QListWidgetItem(openIcon, QString(depth * 2, u' ') + DisplayText(name),
                                          this);  // owned by the list
         item->setData(kPathRole, Bytes(folder));
@@ -146,11 +141,10 @@ void DirListBox::show(const BytePath& path, const std::vector<std::string>& subf
     }
     currentFolderRow_ = depth - 1;
     setCurrentRow(currentFolderRow_);
-    const BytePath prefix = path == "/" ? path : path + "/";
     for (const std::string& name : subfolders) {
         auto* item =
             new QListWidgetItem(closedIcon, QString(depth * 2, u' ') + DisplayText(name), this);
-        item->setData(kPathRole, Bytes(prefix + name));
+        item->setData(kPathRole, Bytes(JoinPath(path, name)));
     }
 }
 

@@ -9,13 +9,6 @@
 namespace platform {
 namespace {
 
-bool IsInside(const BytePath& folder, const BytePath& drive) {
-    if (drive == "/") return !folder.empty() && folder.front() == '/';
-    return folder == drive ||
-           (folder.size() > drive.size() && folder.compare(0, drive.size(), drive) == 0 &&
-            folder[drive.size()] == '/');
-}
-
 BytePath WorkingFolder() {
     std::unique_ptr<char, decltype(&free)> cwd(getcwd(nullptr, 0), &free);
     return cwd ? BytePath(cwd.get()) : BytePath();
@@ -31,7 +24,7 @@ DriveFolders& DriveFolders::instance() {
 BytePath DriveFolders::currentFolder(const BytePath& drive) const {
     if (const auto found = folders_.find(drive); found != folders_.end()) return found->second;
     const BytePath cwd = WorkingFolder();
-    if (!cwd.empty() && IsInside(cwd, drive)) {
+    if (!cwd.empty() && IsAtOrBelow(cwd, drive)) {
         // The working folder belongs to this drive only if no deeper mount holds it.
         if (DriveOfPath(ReadMountTable(), cwd) == drive) return cwd;
     }

@@ -2,20 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/core/event_guard.h"
 #include "platform/core/failure.h"
 #include "platform/core/mount_table.h"
+#include "platform/forms/event_guard.h"
 
 namespace platform {
-namespace {
-
-bool IsPrefixFolder(const BytePath& folder, const BytePath& path) {
-    if (folder == "/") return !path.empty() && path.front() == '/';
-    return path.compare(0, folder.size(), folder) == 0 &&
-           (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
-}  // namespace
+namespace {}  // namespace
 
 DriveListBox::DriveListBox(QWidget* parent) : FocusWheelComboBox(parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -69,12 +61,8 @@ BytePath DriveListBox::drive() const {
 int DriveListBox::indexOfDriveFor(const BytePath& path) {
     // A file system mounted since the last look must not pass for the one below it.
     if (!fixedDrives_) readDrives();
-    int best = -1;
-    for (size_t i = 0; i < drives_.size(); ++i)
-        if (IsPrefixFolder(drives_[i], path) &&
-            (best < 0 || drives_[i].size() > drives_[static_cast<size_t>(best)].size()))
-            best = static_cast<int>(i);
-    return best;
+    return static_cast<int>(IndexOfInnermostFolder(
+        drives_, path, [](const BytePath& drive) -> std::string_view { return drive; }));
 }
 
 void DriveListBox::setDrive(const BytePath& path) {

@@ -3,8 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "platform/core/event_guard.h"
 #include "platform/core/failure.h"
+#include "platform/forms/event_guard.h"
 #include "platform/fs/folder_listing.h"
 
 namespace platform {

@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QMenu>
 
-#include "platform/core/event_guard.h"
+#include "platform/forms/event_guard.h"
 
 namespace platform {
 

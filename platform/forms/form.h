@@ -4,7 +4,7 @@
 #include <QMainWindow>
 #include <functional>
 
-#include "platform/core/services.h"
+#include "platform/forms/services.h"
 #include "platform/forms/surface.h"
 
 namespace platform {

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "platform/core/event_guard.h"
-#include "platform/core/large_memory.h"
+#include "platform/forms/event_guard.h"
+#include "platform/picture/large_image.h"
 
 namespace platform {
 namespace {

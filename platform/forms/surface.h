@@ -29,7 +29,6 @@ class Surface : public QWidget {
 
     Shape& shape() { return shape_; }
     const Shape& shape() const { return shape_; }
-    void updateShape() { update(); }
 
     // The surface's resize, after the backing image follows the new size.
     std::function<void()> onResize;

@@ -11,14 +11,10 @@
 #include <memory>
 
 #include "platform/core/failure.h"
+#include "platform/core/unique_dir.h"
 
 namespace platform {
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -118,7 +114,7 @@ std::vector<std::string> ReadFolderEntries(const BytePath& folder, EntryKind kin
                                            const FileMasks* masks) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) FolderFailure(folder, errno);
-    DirHandle dir(fdopendir(fd));
+    UniqueDir dir(fdopendir(fd));
     if (!dir) {
         const int error = errno;
         close(fd);
@@ -236,27 +232,6 @@ void SortNaturally(std::vector<std::string>& names) {
     sorted.reserve(names.size());
     for (const Entry& entry : entries) sorted.push_back(std::move(*entry.name));
     names = std::move(sorted);
-}
-
-BytePath NormalizePath(const BytePath& path) {
-    std::vector<std::string_view> parts;
-    std::string_view rest(path);
-    while (!rest.empty()) {
-        const size_t end = std::min(rest.find('/'), rest.size());
-        const std::string_view part = rest.substr(0, end);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-    }
-    BytePath normalized;
-    for (const std::string_view part : parts) {
-        normalized += '/';
-        normalized += part;
-    }
-    return normalized.empty() ? BytePath("/") : normalized;
 }
 
 }  // namespace platform

@@ -47,7 +47,4 @@ void SortNaturally(std::vector<std::string>& names);
 // a folder may be reached through a symlink (/bin and /usr/bin).
 bool SameFileObject(const BytePath& a, const BytePath& b);
 
-// Lexically cleaned absolute path: no ".", "..", doubled or trailing separators.
-BytePath NormalizePath(const BytePath& path);
-
 }  // namespace platform

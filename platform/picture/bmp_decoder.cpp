@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/large_memory.h"
 #include "platform/core/row_runs.h"
 #include "platform/picture/bmp_header.h"
 #include "platform/picture/decode_error.h"
+#include "platform/picture/large_image.h"
 #include "platform/picture/little_endian.h"
 
 namespace platform::picture {

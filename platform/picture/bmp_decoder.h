@@ -13,7 +13,8 @@ bool IsBmpFile(std::string_view bytes);  // starts with the "BM" file header
 // Starts like a bitmap information header of a known size, with one plane.
 bool LooksLikeDib(std::string_view bytes);
 
-// Decode to Format_ARGB32_Premultiplied; throw DecodeError.
+// Decode to Format_ARGB32_Premultiplied when the bitmap has an alpha mask,
+// Format_RGB32 when it is opaque; throw DecodeError.
 QImage DecodeBmpFile(std::string_view bytes);
 // A bitmap without the file header: information header, palette, pixels.
 QImage DecodeHeaderlessDib(std::string_view bytes);

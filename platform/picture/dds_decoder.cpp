@@ -6,10 +6,10 @@
 #include <string>
 #include <variant>
 
-#include "platform/core/large_memory.h"
 #include "platform/picture/block_formats.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/half_float.h"
+#include "platform/picture/large_image.h"
 #include "platform/picture/little_endian.h"
 #include "platform/picture/picture_limits.h"
 #include "platform/picture/view_transform.h"

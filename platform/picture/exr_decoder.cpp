@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/large_memory.h"
 #include "platform/picture/decode_error.h"
+#include "platform/picture/large_image.h"
 #include "platform/picture/picture_limits.h"
 #include "platform/picture/view_transform.h"
 

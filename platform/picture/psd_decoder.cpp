@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/large_memory.h"
 #include "platform/picture/big_endian.h"
 #include "platform/picture/decode_error.h"
+#include "platform/picture/large_image.h"
 #include "platform/picture/picture_limits.h"
 
 namespace platform::picture {

@@ -8,6 +8,8 @@
 
 #include "platform/shell/shell.h"
 
+#include "platform/core/unique_dir.h"
+
 namespace platform {
 namespace {
 
@@ -15,10 +17,6 @@ bool IsRegularFile(const BytePath& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
-
-struct DirCloser {
-    void operator()(DIR* folder) const { closedir(folder); }
-};
 
 }  // namespace
 
@@ -31,7 +29,7 @@ BytePath FirstMatchingFile(const BytePath& path) {
     if (pattern.find_first_of("*?") == BytePath::npos)
         return IsRegularFile(path) ? pattern : BytePath();
 
-    const std::unique_ptr<DIR, DirCloser> entries(opendir(folder.c_str()));
+    const UniqueDir entries(opendir(folder.c_str()));
     if (!entries) return {};
     std::optional<BytePath> first;
     while (const dirent* entry = readdir(entries.get())) {

@@ -8,7 +8,6 @@
 
 #include "platform/core/byte_path.h"
 #include "platform/core/failure.h"
-#include "platform/core/services.h"
 #include "platform/trash/trash.h"
 
 namespace platform {
@@ -42,7 +41,7 @@ Outcome Remove(const BytePath& path) {
 
 }  // namespace
 
-int SHFileOperationA(SHFILEOPSTRUCT* request) {
+int SHFileOperationA(SHFILEOPSTRUCT* request, const FailureReport& reportFailures) {
     if (request == nullptr || request->wFunc != FO_DELETE || request->pFrom == nullptr)
         return EINVAL;
     request->fAnyOperationsAborted = 0;
@@ -59,7 +58,7 @@ int SHFileOperationA(SHFILEOPSTRUCT* request) {
         if (!report.isEmpty()) report += QLatin1Char('\n');
         report += DisplayText(outcome.text);
     }
-    if (firstError != 0) MessageBox(report, QStringLiteral("Error Deleting File"));
+    if (firstError != 0) reportFailures(report, QStringLiteral("Error Deleting File"));
     return firstError;
 }
 

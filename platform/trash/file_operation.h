@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -29,7 +31,9 @@ inline constexpr uint16_t FOF_ALLOWUNDO = 0x40;
 // a file that could not be removed. FO_DELETE with FOF_ALLOWUNDO moves each
 // file to the trash and never deletes one outright: a file no trash takes
 // stays where it is. Without FOF_ALLOWUNDO each file is removed. No question
-// is ever asked; files that failed are reported in one message box.
-int SHFileOperationA(SHFILEOPSTRUCT* request);
+// is ever asked; files that failed are handed to `reportFailures` in one text
+// with its title, which the caller shows the user (this layer has no widgets).
+using FailureReport = std::function<void(const QString& text, const QString& title)>;
+int SHFileOperationA(SHFILEOPSTRUCT* request, const FailureReport& reportFailures);
 
 }  // namespace platform

@@ -28,9 +28,7 @@ struct FileLocation {
 };
 
 FileLocation Split(const BytePath& path) {
-    const size_t slash = path.find_last_of(kPathSeparator);
-    if (slash == BytePath::npos) return {".", path};
-    return {slash == 0 ? BytePath("/") : path.substr(0, slash), path.substr(slash + 1)};
+    return {ParentFolder(path), std::string(FileNameOf(path))};
 }
 
 BytePath CanonicalFolder(const BytePath& folder) {
@@ -108,8 +106,7 @@ TrashResult Trash(const BytePath& path) {
     if (S_ISDIR(file.st_mode)) throw Failure("it is a folder; only files are put in the trash");
 
     const BytePath canonicalFolder = CanonicalFolder(location.folder);
-    const BytePath canonicalPath =
-        canonicalFolder == "/" ? "/" + location.name : canonicalFolder + "/" + location.name;
+    const BytePath canonicalPath = JoinPath(canonicalFolder, location.name);
     const std::time_t deletionTime = std::time(nullptr);
     std::string infoText;
     const auto moveInto = [&](const TrashCan& can) {

@@ -26,10 +26,6 @@ constexpr mode_t kPrivateFolder = 0700;
     Fail(folder, std::string(action) + ": " + ErrnoText(error));
 }
 
-BytePath Join(const BytePath& folder, const std::string& name) {
-    return folder == "/" ? folder + name : folder + kPathSeparator + name;
-}
-
 // Creates `name` in `parent` when missing, then opens it as a folder that is
 // no symlink; `owned` also requires it to belong to us.
 UniqueFd OpenFolderAt(int parent, const std::string& name, const BytePath& shownPath, bool owned) {
@@ -49,8 +45,8 @@ UniqueFd OpenFolderAt(int parent, const std::string& name, const BytePath& shown
 
 TrashCan OpenCan(int trashFolder, BytePath path, BytePath topFolder) {
     TrashCan can;
-    can.files = OpenFolderAt(trashFolder, "files", Join(path, "files"), true);
-    can.info = OpenFolderAt(trashFolder, "info", Join(path, "info"), true);
+    can.files = OpenFolderAt(trashFolder, "files", JoinPath(path, "files"), true);
+    can.info = OpenFolderAt(trashFolder, "info", JoinPath(path, "info"), true);
     can.path = std::move(path);
     can.topFolder = std::move(topFolder);
     return can;
@@ -70,9 +66,8 @@ BytePath HomeFolder() {
 dev_t DeviceOf(BytePath path) {
     struct stat info {};
     while (stat(path.c_str(), &info) != 0) {
-        const size_t slash = path.find_last_of(kPathSeparator);
-        if (slash == BytePath::npos || path == "/") return 0;
-        path.resize(slash == 0 ? 1 : slash);
+        if (path == "/" || path.find(kPathSeparator) == BytePath::npos) return 0;
+        path = ParentFolder(path);
     }
     return info.st_dev;
 }
@@ -98,7 +93,7 @@ TrashCan OpenHomeTrash(const BytePath& path) {
 // $topdir/.Trash/$uid, when the administrator set up a shared .Trash: a real
 // folder with the sticky bit. Anything else there is not trusted.
 bool TryOpenSharedTrash(int top, const BytePath& topFolder, TrashCan& can) {
-    const BytePath shared = Join(topFolder, ".Trash");
+    const BytePath shared = JoinPath(topFolder, ".Trash");
     UniqueFd sharedFolder(openat(top, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
     if (!sharedFolder.valid() || fstat(sharedFolder.get(), &info) != 0 ||
@@ -106,7 +101,7 @@ bool TryOpenSharedTrash(int top, const BytePath& topFolder, TrashCan& can) {
         return false;
     const std::string uid = std::to_string(getuid());
     try {
-        const BytePath path = Join(shared, uid);
+        const BytePath path = JoinPath(shared, uid);
         UniqueFd trash = OpenFolderAt(sharedFolder.get(), uid, path, true);
         can = OpenCan(trash.get(), path, topFolder);
         return true;
@@ -127,7 +122,7 @@ TrashCan OpenTopFolderTrash(const BytePath& canonicalFolder) {
     TrashCan can;
     if (TryOpenSharedTrash(top.get(), topFolder, can)) return can;
     const std::string name = ".Trash-" + std::to_string(getuid());
-    const BytePath path = Join(topFolder, name);
+    const BytePath path = JoinPath(topFolder, name);
     UniqueFd trash = OpenFolderAt(top.get(), name, path, true);
     return OpenCan(trash.get(), path, topFolder);
 }
@@ -147,7 +142,7 @@ uint64_t MountId(int fd) {
 BytePath HomeTrashPath() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     // Relative values are invalid for the XDG variables and are ignored.
-    if (dataHome != nullptr && *dataHome == kPathSeparator) return Join(dataHome, "Trash");
+    if (dataHome != nullptr && *dataHome == kPathSeparator) return JoinPath(dataHome, "Trash");
     return HomeFolder() + "/.local/share/Trash";
 }
 

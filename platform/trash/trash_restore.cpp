@@ -24,11 +24,11 @@ constexpr const char* kLeftTheTrash =
 }
 
 UniqueFd OpenTrashPart(const TrashEntry& entry, const char* part) {
-    UniqueFd folder(open((entry.trashFolder + "/" + part).c_str(),
+    UniqueFd folder(open(JoinPath(entry.trashFolder, part).c_str(),
                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid()) {
         if (errno == ENOENT) CantRestore(entry, kLeftTheTrash);
-        CantRestore(entry, "the trash folder \"" + entry.trashFolder + "/" + part +
+        CantRestore(entry, "the trash folder \"" + JoinPath(entry.trashFolder, part) +
                                "\" can't be opened: " + ErrnoText(errno));
     }
     return folder;
@@ -61,8 +61,7 @@ struct Destination {
 };
 
 Destination Split(const BytePath& path) {
-    const size_t slash = path.find_last_of(kPathSeparator);
-    return {slash == 0 ? BytePath("/") : path.substr(0, slash), path.substr(slash + 1)};
+    return {ParentFolder(path), std::string(FileNameOf(path))};
 }
 
 std::string NameTaken(const Destination& to) {

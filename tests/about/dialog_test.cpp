@@ -14,7 +14,7 @@
 #include "about/about_dialog.h"
 #include "about/show_about_dialog.h"
 #include "platform/core/failure.h"
-#include "platform/core/services.h"
+#include "platform/forms/services.h"
 #include "platform/shell/shell.h"
 #include "version.h"
 

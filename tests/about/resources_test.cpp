@@ -15,15 +15,6 @@ bool AllTransparent(const QImage& image, const QRect& area) {
     return true;
 }
 
-TEST(about_Resources, ProgramIconHasEveryThemeSize) {
-    const QIcon icon = resources::ProgramIcon();
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-        const QPixmap pixmap = icon.pixmap(QSize(size, size));
-        EXPECT_EQ(pixmap.size(), QSize(size, size)) << size;
-        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
-    }
-}
-
 TEST(about_Resources, MainWindowIconIs32PixelsIn16Colours) {
     const QImage image = resources::MainWindowIcon()
                              .pixmap(QSize(32, 32))

@@ -8,7 +8,7 @@
 
 #include "about/about_dialog.h"
 #include "platform/core/failure.h"
-#include "platform/core/services.h"
+#include "platform/forms/services.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
 #include "tests/support/temp_folder.h"

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "deletion/module1.h"
+#include "platform/forms/services.h"
 #include "tests/platform/trash/trash_test_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -45,7 +46,8 @@ class module1_RecycleFile : public testing::Test {
     trashtest::ScopedHomeTrash home;
     testsupport::TempFolder work;
     std::vector<QString> messages;
-    platform::ScopedServiceHooks hooks{trashtest::RecordMessages(messages)};
+    platform::ScopedServiceHooks hooks{
+        {.beep = {}, .messageBox = trashtest::RecordMessages(messages), .doEvents = {}}};
 };
 
 TEST_F(module1_RecycleFile, RecycleSendsTheFileToTheTrash) {

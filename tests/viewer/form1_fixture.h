@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/services.h"
+#include "platform/forms/services.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/temp_folder.h"
 #include "viewer/form1.h"

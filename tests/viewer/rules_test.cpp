@@ -112,52 +112,28 @@ TEST(ColumnLayoutRules, ListHeightTiesAndMinimum) {
     EXPECT_EQ(ListHeight(-500, 6, 21), 100);
 }
 
-std::vector<std::pair<int32_t, int32_t>> Origins(const TilePlan& plan) {
-    std::vector<std::pair<int32_t, int32_t>> origins;
-    plan.forEachOrigin([&](int32_t x, int32_t y) { origins.emplace_back(x, y); });
-    return origins;
-}
-
 TEST(TilePlanRules, CoversTheClientAreaWithASpareColumnAndRow) {
-    const TilePlan plan = MakeTilePlan(64, 64, 1000, [] { return 700.0f; });
-    ASSERT_EQ(plan.columns.size(), 17u);
-    EXPECT_EQ(plan.columns.front().x, 0);
-    EXPECT_EQ(plan.columns.back().x, 1024);
-    for (const TileColumn& column : plan.columns) EXPECT_EQ(column.rows, 12);
-    const auto origins = Origins(plan);
-    ASSERT_EQ(origins.size(), 17u * 12u);
-    EXPECT_EQ(origins[0], std::make_pair(0, 0));
-    EXPECT_EQ(origins[11], std::make_pair(0, 704));
-    EXPECT_EQ(origins[12], std::make_pair(64, 0));
-    EXPECT_EQ(origins.back(), std::make_pair(1024, 704));
+    // Columns at 0 ... 1024 for a 1000 px client area, rows at 0 ... 704 for 700 px.
+    const TilePlan plan = MakeTilePlan(64, 64, 1000, 700);
+    EXPECT_EQ(plan.columns, 17);
+    EXPECT_EQ(plan.rows, 12);
 }
 
 TEST(TilePlanRules, ExactMultiplesIncludeTheLimit) {
     // x runs while x <= width + w: 0, 10, 20, 30 for a 20 px wide client area.
-    const TilePlan plan = MakeTilePlan(10, 5, 20, [] { return 10.0f; });
-    ASSERT_EQ(plan.columns.size(), 4u);
-    EXPECT_EQ(plan.columns.back().x, 30);
-    EXPECT_EQ(plan.columns.front().rows, 4);  // 0, 5, 10, 15
+    const TilePlan plan = MakeTilePlan(10, 5, 20, 10);
+    EXPECT_EQ(plan.columns, 4);
+    EXPECT_EQ(plan.rows, 4);  // 0, 5, 10, 15
 }
 
 TEST(TilePlanRules, NarrowAndFlatTiles) {
-    EXPECT_TRUE(MakeTilePlan(1, 50, 1000, [] { return 700.0f; }).empty());
-    EXPECT_TRUE(MakeTilePlan(0, 50, 1000, [] { return 700.0f; }).empty());
-    EXPECT_TRUE(MakeTilePlan(-5, 50, 1000, [] { return 700.0f; }).empty());
-    const TilePlan flat = MakeTilePlan(2, 1, 10, [] { return 4.0f; });
-    ASSERT_EQ(flat.columns.size(), 7u);
-    EXPECT_EQ(flat.columns.front().rows, 6);  // one row per pixel: 0 ... 5
-    const TilePlan none = MakeTilePlan(4, 0, 10, [] { return 4.0f; });
-    for (const TileColumn& column : none.columns) EXPECT_EQ(column.rows, 0);
-}
-
-TEST(TilePlanRules, ClientHeightIsReadForEveryColumn) {
-    int reads = 0;
-    const TilePlan plan = MakeTilePlan(50, 10, 100, [&] { return reads++ == 0 ? 20.0f : 0.0f; });
-    EXPECT_EQ(reads, 4);  // columns at 0, 50, 100, 150
-    ASSERT_EQ(plan.columns.size(), 4u);
-    EXPECT_EQ(plan.columns[0].rows, 4);
-    EXPECT_EQ(plan.columns[1].rows, 2);
+    EXPECT_TRUE(MakeTilePlan(1, 50, 1000, 700).empty());
+    EXPECT_TRUE(MakeTilePlan(0, 50, 1000, 700).empty());
+    EXPECT_TRUE(MakeTilePlan(-5, 50, 1000, 700).empty());
+    const TilePlan flat = MakeTilePlan(2, 1, 10, 4);
+    EXPECT_EQ(flat.columns, 7);
+    EXPECT_EQ(flat.rows, 6);  // one row per pixel: 0 ... 5
+    EXPECT_EQ(MakeTilePlan(4, 0, 10, 4).rows, 0);
 }
 
 TEST(FrameSizeRule, AddsFiveAndFailsOnOverflow) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/core/services.h"
 #include "platform/trash/file_operation.h"
 #include "tests/platform/trash/trash_test_support.h"
 #include "tests/support/temp_folder.h"
@@ -19,7 +18,6 @@ class trash_FileOperation : public testing::Test {
     trashtest::ScopedHomeTrash home;
     testsupport::TempFolder work;
     std::vector<QString> messages;
-    platform::ScopedServiceHooks hooks{trashtest::RecordMessages(messages)};
 
     // Runs FO_DELETE on the names (joined into a double-NUL-ended list).
     int Delete(const std::vector<std::string>& paths, uint16_t flags, unsigned operation = 3) {
@@ -30,7 +28,7 @@ class trash_FileOperation : public testing::Test {
         request.wFunc = operation;
         request.pFrom = list.c_str();
         request.fFlags = flags;
-        return platform::SHFileOperationA(&request);
+        return platform::SHFileOperationA(&request, trashtest::RecordMessages(messages));
     }
 };
 

@@ -7,7 +7,6 @@
 
 #include <functional>
 
-#include "platform/core/services.h"
 #include "platform/trash/file_operation.h"
 #include "platform/trash/trash.h"
 #include "tests/platform/trash/trash_test_support.h"
@@ -108,14 +107,13 @@ class trash_Untrashable : public trash_TopFolder {
   protected:
     void ExpectRefused(const std::string& path, const std::string& reason) {
         std::vector<QString> messages;
-        platform::ScopedServiceHooks hooks(trashtest::RecordMessages(messages));
         const std::string names = path + '\0';
         platform::SHFILEOPSTRUCT request{};
         request.wFunc = platform::FO_DELETE;
         request.pFrom = names.c_str();
         request.fFlags = platform::FOF_ALLOWUNDO | platform::FOF_NOCONFIRMATION;
 
-        EXPECT_NE(platform::SHFileOperationA(&request), 0);
+        EXPECT_NE(platform::SHFileOperationA(&request, trashtest::RecordMessages(messages)), 0);
 
         EXPECT_EQ(ReadFileBytes(path), "keep");
         ASSERT_EQ(messages.size(), 1u);

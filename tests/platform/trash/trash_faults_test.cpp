@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/services.h"
 #include "platform/trash/file_operation.h"
 #include "platform/trash/trash_syscalls.h"
 #include "tests/platform/trash/trash_record_check.h"
@@ -41,13 +40,13 @@ struct Deletion {
 
 Deletion DeleteToTrash(const std::string& path) {
     Deletion deletion;
-    platform::ScopedServiceHooks hooks(trashtest::RecordMessages(deletion.messages));
     const std::string names = path + '\0';
     platform::SHFILEOPSTRUCT request{};
     request.wFunc = platform::FO_DELETE;
     request.pFrom = names.c_str();
     request.fFlags = platform::FOF_ALLOWUNDO | platform::FOF_NOCONFIRMATION;
-    deletion.result = platform::SHFileOperationA(&request);
+    deletion.result =
+        platform::SHFileOperationA(&request, trashtest::RecordMessages(deletion.messages));
     return deletion;
 }
 

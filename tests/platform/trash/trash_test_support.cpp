@@ -56,10 +56,8 @@ ScopedBindMount::ScopedBindMount(const std::string& source, const std::string& f
 
 ScopedHomeTrash::ScopedHomeTrash() : env_("XDG_DATA_HOME", data_.path()) {}
 
-platform::ServiceHooks RecordMessages(std::vector<QString>& texts) {
-    platform::ServiceHooks hooks;
-    hooks.messageBox = [&texts](const QString& text, const QString&) { texts.push_back(text); };
-    return hooks;
+platform::FailureReport RecordMessages(std::vector<QString>& texts) {
+    return [&texts](const QString& text, const QString&) { texts.push_back(text); };
 }
 
 std::string Canonical(const std::string& path) {

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "platform/core/services.h"
+#include "platform/trash/file_operation.h"
 #include "platform/trash/trash.h"
 #include "tests/support/temp_folder.h"
 
@@ -74,8 +74,8 @@ class ScopedHomeTrash {
     ScopedEnv env_;
 };
 
-// Hooks that record the texts of message boxes instead of showing them.
-platform::ServiceHooks RecordMessages(std::vector<QString>& texts);
+// A failure report that records the texts instead of showing them.
+platform::FailureReport RecordMessages(std::vector<QString>& texts);
 
 // The folder with symlinks resolved, as the trash records paths.
 std::string Canonical(const std::string& path);

@@ -1,8 +1,8 @@
-#include "platform/core/event_guard.h"
+#include "platform/forms/event_guard.h"
 
 #include <exception>
 
-#include "platform/core/services.h"
+#include "platform/forms/services.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/core/services.h"
+#include "platform/forms/services.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QImage>
+#include <thread>
+
+#include "platform/core/large_memory.h"
+
+namespace platform {
+
+// An image of `format` (32 bits per pixel) whose pixels live in a LargeBuffer
+// that goes with the image's last copy. Uninitialised pixels; a null image
+// when the size is invalid or memory runs out, as QImage's own constructor.
+QImage NewLargeImage(int width, int height, QImage::Format format);
+
+// Has a helper thread take the page faults of the image's memory, first rows
+// first, while the caller fills it from the top: the kernel's clearing of
+// fresh pages then runs beside the decoding instead of inside it. Pixels are
+// left as they are. The returned thread stops and is joined when destroyed,
+// which must happen before the image's memory goes; it is empty for a small
+// image or when no thread can be had.
+std::jthread PrefaultInBackground(QImage& image);
+
+// Sets every pixel of a 32-bit image to `colour`, a large one in runs of rows
+// on the worker pool: each thread takes the page faults of its own rows, so
+// the kernel clears a fresh image's pages on all the cores at once.
+void FillOnAllCores(QImage& image, QRgb colour);
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+// Reading a folder over raw bytes: which entries each kind lists, and how a
+// folder that can't be read fails.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/core/failure.h"
+#include "platform/fs/folder_listing.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using platform::EntryKind;
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class fs_ReadFolderEntries : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder.write("b.bmp", "b");
+        folder.write("A.JPG", "a");
+        folder.write("\xff\xfe.bmp", "raw");  // not valid UTF-8
+        folder.write(".hidden.bmp", "h");
+        folder.makeFolder("sub");
+        folder.makeFolder(".git");
+        ASSERT_EQ(symlink(folder.file("b.bmp").c_str(), folder.file("link.bmp").c_str()), 0);
+        ASSERT_EQ(symlink(folder.file("sub").c_str(), folder.file("sublink").c_str()), 0);
+        ASSERT_EQ(symlink("/nowhere", folder.file("dangling.bmp").c_str()), 0);
+    }
+
+    testsupport::TempFolder folder;
+};
+
+TEST_F(fs_ReadFolderEntries, FilesAreRegularOnesAndLinksToThemWithoutHiddenOnes) {
+    EXPECT_EQ(Sorted(platform::ReadFolderEntries(folder.path(), EntryKind::RegularFile)),
+              (std::vector<std::string>{"A.JPG", "b.bmp", "link.bmp", "\xff\xfe.bmp"}));
+}
+
+TEST_F(fs_ReadFolderEntries, FoldersAreSubfoldersWithoutHiddenOnes) {
+    EXPECT_EQ(Sorted(platform::ReadFolderEntries(folder.path(), EntryKind::Folder)),
+              (std::vector<std::string>{"sub", "sublink"}));
+}
+
+TEST_F(fs_ReadFolderEntries, MasksKeepTheNamesTheyMatch) {
+    const platform::FileMasks masks("*.jpg");
+    EXPECT_EQ(platform::ReadFolderEntries(folder.path(), EntryKind::RegularFile, &masks),
+              (std::vector<std::string>{"A.JPG"}));
+}
+
+TEST_F(fs_ReadFolderEntries, AMissingFolderFailsNamingIt) {
+    const std::string missing = folder.file("missing");
+    try {
+        platform::ReadFolderEntries(missing, EntryKind::RegularFile);
+        FAIL() << "no failure";
+    } catch (const platform::Failure& failure) {
+        EXPECT_NE(std::string(failure.what()).find(missing), std::string::npos) << failure.what();
+    }
+}
+
+}  // namespace
