@@ -1,9 +1,11 @@
 #include "about/about_dialog.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -118,6 +120,21 @@ frmAbout::frmAbout(QWidget* owner, VersionSource versionSource)
     setFixedSize(675, 356);
     setFont(DesignFont(kSansSerifFamilies, 8, false));
     BuildControls();
+}
+
+// The flags ask for no minimize button, but some window managers (openbox)
+// offer one on every dialog, and minimizing a modal dialog hides the whole
+// program with it, leaving nothing on screen to bring it back by. A
+// minimized dialog is shown again at once, with the window it belongs to.
+void frmAbout::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
+            owner->setWindowState(owner->windowState() & ~Qt::WindowMinimized);
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        activateWindow();
+    });
 }
 
 void frmAbout::BuildControls() {

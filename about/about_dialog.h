@@ -39,6 +39,7 @@ class frmAbout : public QDialog {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void BuildControls();

@@ -66,14 +66,13 @@ void Refresh(benchmark::State& state) {
     const std::string folder = HundredThousandFolder();
     ShownForm1 window(folder, {1920, 1080});
     platform::FileListBox& list = window.form().FileList();
-    RunPaired(
-        state, 2,
-        [&] {
-            list.refresh();
-            list.setListIndex(kDeleted);
-            list.doItemsLayout();
-        },
-        [&] { benchmark::DoNotOptimize(CountFolderEntries(folder)); });
+    RunPaired(state,
+              [&] {
+                  list.refresh();
+                  list.setListIndex(kDeleted);
+                  list.doItemsLayout();
+              },
+              {{"readdir", 2, [&] { benchmark::DoNotOptimize(CountFolderEntries(folder)); }}});
 }
 
 // Del on a texture until the one before it is shown.
@@ -85,11 +84,12 @@ void DeleteNext(benchmark::State& state) {
     JpegDecoder decoder;
     deletion::TrashedFiles trashed;
     RunPaired(
-        state, 2.5, [&] { deletion::DeleteSelectedFile(window.form(), trashed); },
-        [&] {
-            benchmark::DoNotOptimize(CountFolderEntries(folder));
-            decoder.decode(folder + "/" + kPreviousName);
-        },
+        state, [&] { deletion::DeleteSelectedFile(window.form(), trashed); },
+        {{"readdir+libjpeg", 2.5,
+          [&] {
+              benchmark::DoNotOptimize(CountFolderEntries(folder));
+              decoder.decode(folder + "/" + kPreviousName);
+          }}},
         [&] {
             RemoveFolderContents(trash + "/files");
             RemoveFolderContents(trash + "/info");

@@ -32,7 +32,7 @@ void Resident8192(benchmark::State& state) {
         const double limit =
             8192.0 * 8192.0 * 4 + window.form().surface().backingImage().sizeInBytes();
         state.counters["added_mb"] = added / (1 << 20);
-        ReportRatio(state, 1.3, added, limit);
+        ReportRatio(state, "decoded+window", 1.3, added, limit);
     }
     if (!window.trouble().empty()) state.SkipWithError(window.trouble().c_str());
 }

@@ -39,9 +39,9 @@ void StartUntilFirstPaint(const std::string& program) {
 void Startup(benchmark::State& state) {
     const std::string folder = MOSAIVO_BENCH_PROBE_DIR;
     try {
-        RunPaired(
-            state, 2.5, [&] { StartUntilFirstPaint(folder + "/mosaivo_startup_probe"); },
-            [&] { StartUntilFirstPaint(folder + "/minimal_startup_probe"); });
+        RunPaired(state, [&] { StartUntilFirstPaint(folder + "/mosaivo_startup_probe"); },
+                  {{"minimal_qt", 2.0,
+                    [&] { StartUntilFirstPaint(folder + "/minimal_startup_probe"); }}});
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }

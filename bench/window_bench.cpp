@@ -10,6 +10,7 @@
 #include "bench/support/limits.h"
 #include "bench/support/paired.h"
 #include "bench/support/shown_form.h"
+#include "platform/core/worker_pool.h"
 
 namespace bench {
 namespace {
@@ -38,6 +39,11 @@ void FailOnTrouble(benchmark::State& state, const ShownForm1& window) {
     if (!window.trouble().empty()) state.SkipWithError(window.trouble().c_str());
 }
 
+// A tiling writes the whole frame: one thread's memset is the classic limit,
+// all the cores' at once the machine's. Beating one thread by half takes
+// eight cores or more.
+double TileGoalAgainstMemset() { return platform::UsableCores() >= 8 ? 0.5 : 1.0; }
+
 // TileBackground on a 4K client area whose backing image is already complete.
 void Tile(benchmark::State& state, QSize texture) {
     const std::string folder = OnePictureFolder(
@@ -46,8 +52,9 @@ void Tile(benchmark::State& state, QSize texture) {
     ShownForm1 window(folder, k4k);
     window.show(0);
     QImage& backing = window.form().surface().backingImage();
-    RunPaired(
-        state, 0.5, [&] { window.form().TileBackground(); }, [&] { MemsetImage(backing, 0x5a); });
+    RunPaired(state, [&] { window.form().TileBackground(); },
+              {{"memset", TileGoalAgainstMemset(), [&] { MemsetImage(backing, 0x5a); }},
+               {"fill_all", 1.3, [&] { FillImageOnAllThreads(backing, 0x5a); }}});
     FailOnTrouble(state, window);
 }
 
@@ -60,13 +67,12 @@ void Present(benchmark::State& state) {
     const QImage& backing = window.form().surface().backingImage();
     std::vector<unsigned char> copy;
     CopyImageBytes(backing, copy);
-    RunPaired(
-        state, 1.2,
-        [&] {
-            window.form().surface().refresh();
-            QApplication::processEvents();
-        },
-        [&] { CopyImageBytes(backing, copy); });
+    RunPaired(state,
+              [&] {
+                  window.form().surface().refresh();
+                  QApplication::processEvents();
+              },
+              {{"memcpy", 1.2, [&] { CopyImageBytes(backing, copy); }}});
     FailOnTrouble(state, window);
 }
 
@@ -77,8 +83,8 @@ void LoadJpeg(benchmark::State& state) {
     window.show(0);
     JpegDecoder decoder;
     decoder.decode(folder + "/texture.jpg");
-    RunPaired(
-        state, 1.2, [&] { window.show(0); }, [&] { decoder.decode(folder + "/texture.jpg"); });
+    RunPaired(state, [&] { window.show(0); },
+              {{"libjpeg", 1.2, [&] { decoder.decode(folder + "/texture.jpg"); }}});
     FailOnTrouble(state, window);
 }
 
@@ -88,8 +94,8 @@ void LoadBmp(benchmark::State& state) {
     window.show(0);
     std::vector<char> buffer;
     ReadWholeFile(folder + "/texture.bmp", buffer);
-    RunPaired(
-        state, 4, [&] { window.show(0); }, [&] { ReadWholeFile(folder + "/texture.bmp", buffer); });
+    RunPaired(state, [&] { window.show(0); },
+              {{"read", 4, [&] { ReadWholeFile(folder + "/texture.bmp", buffer); }}});
     FailOnTrouble(state, window);
 }
 

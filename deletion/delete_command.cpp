@@ -8,6 +8,7 @@
 
 #include "deletion/module1.h"
 #include "deletion/undo_command.h"
+#include "platform/core/failure.h"
 #include "platform/trash/trash.h"
 #include "viewer/form1.h"
 #include "viewer/rules/selected_file_path.h"
@@ -28,7 +29,15 @@ void DeleteSelectedFile(viewer::Form1& form, TrashedFiles& trashed) {
     }
     int32_t index = old - 1;
     ClampIndex(index, 0, files.listCount());
-    files.refresh();
+    try {
+        files.refresh();
+    } catch (const platform::Failure&) {
+        // The folder itself went away meanwhile (removed, unmounted), and the
+        // trash has said why the file stayed: no second word, the nearest
+        // folder above that is still there instead of a stale list.
+        form.DirList().setNearestPath(files.path());
+        return;
+    }
     // Other programs may have removed files meanwhile: the entry before the
     // trashed one can then lie past the end of the list read again.
     ClampIndex(index, 0, files.listCount() - 1);

@@ -106,6 +106,7 @@ void Form1::createMenus() {
     mnUndo_->setEnabled(false);  // nothing trashed yet
     fileMenu->addSeparator();
     addMenuItem(fileMenu, tr("&Quit"), [this] { mn_End_Click(); });
+    createViewMenu();
     QMenu* infoMenu = menuBar()->addMenu(tr("&?"));
     mnInfo_ = addMenuItem(infoMenu, tr("&Info..."), [this] {
         if (onInfoCommand) onInfoCommand();
@@ -116,7 +117,9 @@ void Form1::Form_Load() {
     for (const QString& label : FilterLabels()) PatternCombo().addEntry(label);
     PatternCombo().setListIndex(kDefaultFilterIndex);
     DriveList().setDrive(programFolder_);
-    DirList().setPath(programFolder_);
+    // A start folder that can't be read (no permission, removed meanwhile)
+    // gives way to the nearest one above it that can.
+    DirList().setNearestPath(programFolder_);
     Shape1().top = static_cast<float>(picImage().y() - 2);
     Shape1().left = static_cast<float>(picImage().x() - 2);
     setWindowState(platform::WindowState::Maximized);
@@ -151,6 +154,8 @@ void Form1::DriveList_Change() {
 }
 
 void Form1::DirList_Change() {
+    // Moving across a mount point, either way, moves the drive selector with it.
+    DriveList().followPath(DirList().path());
     FileList().setPath(DirList().path());
     ResetView();
 }
@@ -174,10 +179,14 @@ void Form1::TileBackground() {
         showShape(false);
         return;
     }
+    showZoomedView();
     picImage().refresh();
     tileWidth_ = ToInt16(picImage().width());
     tileHeight_ = ToInt16(picImage().height());
-    if (tileWidth_ < 2) return;
+    if (tileWidth_ < 2) {
+        updateStatusBar();
+        return;
+    }
     showShape(false);
     const TilePlan plan =
         MakeTilePlan(tileWidth_, tileHeight_, clientWidth(), [this] { return clientHeight(); });
@@ -198,6 +207,7 @@ Form1::ListedFile Form1::selectedEntry() const {
 void Form1::showShape(bool visible) {
     Shape1().visible = visible;
     surface().updateShape();
+    updateStatusBar();
 }
 
 }  // namespace viewer

@@ -12,6 +12,8 @@
 #include "platform/forms/file_list_box.h"
 #include "platform/forms/form.h"
 #include "platform/forms/picture_box.h"
+#include "viewer/seam_measure.h"
+#include "viewer/view_status_bar.h"
 
 namespace viewer {
 
@@ -33,6 +35,14 @@ class Form1 : public platform::Form {
     QAction& mn_Kill() { return *mnKill_; }
     QAction& mn_Undo() { return *mnUndo_; }
     QAction& mn_Info() { return *mnInfo_; }
+    QAction& mn_ZoomIn() { return *mnZoomIn_; }
+    QAction& mn_ZoomOut() { return *mnZoomOut_; }
+    QAction& mn_ActualSize() { return *mnActualSize_; }
+    QAction& mn_OffsetByHalf() { return *mnOffsetByHalf_; }
+    QAction& mn_StatusBar() { return *mnStatusBar_; }
+    ViewStatusBar& StatusBar() { return *statusBar_; }
+    // The zoom is 2^ZoomStep(); it stays while stepping through files.
+    int ZoomStep() const { return zoomStep_; }
 
     int16_t TileWidth() const { return tileWidth_; }
     int16_t TileHeight() const { return tileHeight_; }
@@ -46,6 +56,11 @@ class Form1 : public platform::Form {
     // Shows the selected file; the Delete command runs it too.
     void FileList_Click();
     void mn_End_Click();
+    void mn_ZoomIn_Click();
+    void mn_ZoomOut_Click();
+    void mn_ActualSize_Click();
+    void mn_OffsetByHalf_Click();
+    void mn_StatusBar_Click();
 
     // The Delete, Undo Delete and Info commands come from their own parts of
     // the program.
@@ -71,6 +86,12 @@ class Form1 : public platform::Form {
     void createControls();
     void createMenus();
     void showShape(bool visible);
+    void createViewMenu();
+    void setZoomStep(int step);
+    bool fitsAtZoom(int step);
+    // Gives the preview the view of its picture at the zoom and offset.
+    void showZoomedView();
+    void updateStatusBar();
 
     platform::BytePath programFolder_;
     // Owned by the window's surface, as Qt children.
@@ -82,9 +103,18 @@ class Form1 : public platform::Form {
     QAction* mnKill_ = nullptr;
     QAction* mnUndo_ = nullptr;
     QAction* mnInfo_ = nullptr;
+    QAction* mnZoomIn_ = nullptr;
+    QAction* mnZoomOut_ = nullptr;
+    QAction* mnActualSize_ = nullptr;
+    QAction* mnOffsetByHalf_ = nullptr;
+    QAction* mnStatusBar_ = nullptr;
+    ViewStatusBar* statusBar_ = nullptr;  // owned by the window
 
     int16_t tileWidth_ = 0;
     int16_t tileHeight_ = 0;
+    int zoomStep_ = 0;
+    bool offsetByHalf_ = false;
+    SeamScoreCache seams_;
 };
 
 }  // namespace viewer

@@ -13,10 +13,24 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/core/worker_pool.h"
+
 namespace bench {
 
 void MemsetImage(QImage& image, int value) {
     std::memset(image.bits(), value, static_cast<size_t>(image.sizeInBytes()));
+}
+
+void FillImageOnAllThreads(QImage& image, int value) {
+    platform::WorkerPool& pool = platform::WorkerPool::Shared();
+    const auto slices = static_cast<size_t>(pool.threads());
+    const auto bytes = static_cast<size_t>(image.sizeInBytes());
+    uchar* const bits = image.bits();
+    pool.run(pool.threads(), [&](int slice) {
+        const size_t begin = bytes * static_cast<size_t>(slice) / slices;
+        const size_t end = bytes * static_cast<size_t>(slice + 1) / slices;
+        std::memset(bits + begin, value, end - begin);
+    });
 }
 
 void CopyImageBytes(const QImage& from, std::vector<unsigned char>& to) {

@@ -11,6 +11,9 @@ namespace bench {
 
 // One single-thread memset over all of `image`'s bytes.
 void MemsetImage(QImage& image, int value);
+// The same bytes set by all the worker pool's threads at once, each its own
+// slice: the machine's write bandwidth.
+void FillImageOnAllThreads(QImage& image, int value);
 // One memcpy of all of `from`'s bytes into `to` (sized to match).
 void CopyImageBytes(const QImage& from, std::vector<unsigned char>& to);
 // Reads the whole file with read() into `buffer`, reused between calls.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <vector>
+#include <cmath>
 
 namespace bench {
 namespace {
@@ -13,40 +13,71 @@ double Seconds(const std::function<void()>& run) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values) {
+// The value below which `fraction` of `values` lie (nearest rank).
+double Percentile(std::vector<double> values, double fraction) {
     if (values.empty()) return 0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
+    const auto rank =
+        static_cast<std::ptrdiff_t>(std::lround(fraction * static_cast<double>(values.size() - 1)));
+    std::nth_element(values.begin(), values.begin() + rank, values.end());
+    return values[static_cast<std::size_t>(rank)];
+}
+
+// The label names the limits in order; scripts/bench reads it back.
+void LabelLimits(benchmark::State& state, const std::vector<std::string>& names) {
+    std::string label;
+    for (const std::string& name : names) label += (label.empty() ? "" : ",") + name;
+    state.SetLabel(label);
+}
+
+void ReportLimit(benchmark::State& state, const Limit& limit, const std::vector<double>& ratios,
+                 const std::vector<double>& times) {
+    state.counters[limit.name + ".ratio"] = Percentile(ratios, 0.5);
+    state.counters[limit.name + ".low"] = Percentile(ratios, 0.1);
+    state.counters[limit.name + ".high"] = Percentile(ratios, 0.9);
+    state.counters[limit.name + ".goal"] = limit.goal;
+    state.counters[limit.name + ".ms"] = Percentile(times, 0.5) * 1e3;
 }
 
 }  // namespace
 
-void RunPaired(benchmark::State& state, double goal, const std::function<void()>& program,
-               const std::function<void()>& limit, const std::function<void()>& prepare) {
-    std::vector<double> ratios, programTimes, limitTimes;
-    bool limitFirst = true;
+void RunPaired(benchmark::State& state, const std::function<void()>& program,
+               const std::vector<Limit>& limits, const std::function<void()>& prepare) {
+    std::vector<double> programTimes;
+    std::vector<std::vector<double>> limitTimes(limits.size()), ratios(limits.size());
+    bool limitsFirst = true;
     for (auto _ : state) {
-        double limitTime = 0;
-        if (limitFirst) limitTime = Seconds(limit);
+        std::vector<double> times(limits.size());
+        const auto runLimits = [&] {
+            for (std::size_t i = 0; i < limits.size(); ++i) times[i] = Seconds(limits[i].run);
+        };
+        if (limitsFirst) runLimits();
         if (prepare) prepare();
         const double programTime = Seconds(program);
-        if (!limitFirst) limitTime = Seconds(limit);
-        limitFirst = !limitFirst;
+        if (!limitsFirst) runLimits();
+        limitsFirst = !limitsFirst;
         state.SetIterationTime(programTime);
-        ratios.push_back(programTime / limitTime);
         programTimes.push_back(programTime);
-        limitTimes.push_back(limitTime);
+        for (std::size_t i = 0; i < limits.size(); ++i) {
+            limitTimes[i].push_back(times[i]);
+            ratios[i].push_back(programTime / times[i]);
+        }
     }
-    state.counters["ratio"] = Median(ratios);
-    state.counters["goal"] = goal;
-    state.counters["program_ms"] = Median(programTimes) * 1e3;
-    state.counters["limit_ms"] = Median(limitTimes) * 1e3;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+        ReportLimit(state, limits[i], ratios[i], limitTimes[i]);
+        names.push_back(limits[i].name);
+    }
+    LabelLimits(state, names);
+    state.counters["program_ms"] = Percentile(programTimes, 0.5) * 1e3;
 }
 
-void ReportRatio(benchmark::State& state, double goal, double program, double limit) {
-    state.counters["ratio"] = program / limit;
-    state.counters["goal"] = goal;
+void ReportRatio(benchmark::State& state, const std::string& name, double goal, double program,
+                 double limit) {
+    const double ratio = program / limit;
+    state.counters[name + ".ratio"] = state.counters[name + ".low"] =
+        state.counters[name + ".high"] = ratio;
+    state.counters[name + ".goal"] = goal;
+    LabelLimits(state, {name});
 }
 
 }  // namespace bench

@@ -3,22 +3,36 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace bench {
 
-// Times the program's own path and its physical limit side by side: one run of
-// each per iteration, their order swapped every iteration, so that drift of the
-// shared machine and cache warmth fall on both alike. `prepare` runs untimed
-// before each run of the program (restoring a deleted file, say). The
-// iteration time reported is the program's; the counters are the median of
-// the per-iteration ratios program / limit, the goal for it, and the median
-// times of both in milliseconds.
-void RunPaired(benchmark::State& state, double goal, const std::function<void()>& program,
-               const std::function<void()>& limit, const std::function<void()>& prepare = {});
+// A physical limit a measure is held against: its name in the report, the
+// goal for the ratio program / limit, and the work itself.
+struct Limit {
+    std::string name;
+    double goal;
+    std::function<void()> run;
+};
 
-// Reports a ratio measured once (resident memory, say) with its goal.
-void ReportRatio(benchmark::State& state, double goal, double program, double limit);
+// Times the program's own path and its physical limits side by side: one run
+// of each per iteration, the limits before the program and after it in turn,
+// so that drift of the shared machine and cache warmth fall on all alike.
+// `prepare` runs untimed before each run of the program (restoring a deleted
+// file, say). The iteration time reported is the program's. The label lists
+// the limits' names; for each limit "<name>.ratio" is the median of the
+// per-iteration ratios, "<name>.low" and "<name>.high" their 10th and 90th
+// percentiles (the spread of the repetitions), "<name>.goal" its goal and
+// "<name>.ms" its median time; "program_ms" is the program's median time.
+void RunPaired(benchmark::State& state, const std::function<void()>& program,
+               const std::vector<Limit>& limits, const std::function<void()>& prepare = {});
+
+// Reports a ratio measured once (resident memory, say) against the limit
+// `name`, with the same counters as RunPaired.
+void ReportRatio(benchmark::State& state, const std::string& name, double goal, double program,
+                 double limit);
 
 // Registers one measure: timed by RunPaired or ReportRatio (manual time),
 // a fixed number of iterations, shown in milliseconds.

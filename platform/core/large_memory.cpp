@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/core/row_runs.h"
+
 namespace platform {
 namespace {
 
@@ -114,6 +116,18 @@ std::jthread PrefaultInBackground(QImage& image) {
     } catch (const std::system_error&) {
         return {};
     }
+}
+
+void FillOnAllCores(QImage& image, QRgb colour) {
+    uchar* const bits = image.bits();
+    const auto stride = static_cast<std::size_t>(image.bytesPerLine());
+    const int width = image.width();
+    ForEachRowRun(image.height(), stride * static_cast<std::size_t>(image.height()), kHugePage,
+                  [&](int begin, int end) {
+                      for (int row = begin; row < end; ++row)
+                          std::fill_n(reinterpret_cast<QRgb*>(bits + stride * std::size_t(row)),
+                                      width, colour);
+                  });
 }
 
 }  // namespace platform

@@ -50,4 +50,9 @@ QImage NewLargeImage(int width, int height, QImage::Format format);
 // image or when no thread can be had.
 std::jthread PrefaultInBackground(QImage& image);
 
+// Sets every pixel of a 32-bit image to `colour`, a large one in runs of rows
+// on the worker pool: each thread takes the page faults of its own rows, so
+// the kernel clears a fresh image's pages on all the cores at once.
+void FillOnAllCores(QImage& image, QRgb colour);
+
 }  // namespace platform

@@ -138,4 +138,12 @@ const MountEntry* MountOfPath(const std::vector<MountEntry>& mounts, const ByteP
     return best;
 }
 
+BytePath DriveOfPath(const std::vector<MountEntry>& mounts, const BytePath& path) {
+    std::vector<MountEntry> drives;
+    std::copy_if(mounts.begin(), mounts.end(), std::back_inserter(drives),
+                 [](const MountEntry& mount) { return !IsPseudoFileSystem(mount); });
+    const MountEntry* drive = MountOfPath(drives, path);
+    return drive != nullptr ? drive->mountPoint : BytePath(1, kPathSeparator);
+}
+
 }  // namespace platform

@@ -33,4 +33,8 @@ bool IsPseudoFileSystem(const MountEntry& mount);
 // absolute path), or nullptr when none is.
 const MountEntry* MountOfPath(const std::vector<MountEntry>& mounts, const BytePath& path);
 
+// The drive of `path`: the mount point of the longest-prefix mount that holds
+// user files, "/" when none does.
+BytePath DriveOfPath(const std::vector<MountEntry>& mounts, const BytePath& path);
+
 }  // namespace platform

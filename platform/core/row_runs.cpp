@@ -2,38 +2,33 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <system_error>
-#include <thread>
-#include <vector>
+
+#include "platform/core/worker_pool.h"
 
 namespace platform {
 namespace {
 
-constexpr std::size_t kMaxThreads = 8;
+// A few runs per thread, so a thread the scheduler holds up leaves its share
+// to the others instead of keeping the whole job waiting.
+constexpr int kRunsPerThread = 4;
 
 }  // namespace
 
-void ForEachRowRun(int rows, std::size_t totalBytes, std::size_t bytesPerThread,
+void ForEachRowRun(int rows, std::size_t totalBytes, std::size_t bytesPerRun,
                    const std::function<void(int begin, int end)>& work) {
     if (rows <= 0) return;
-    const std::size_t most =
-        std::min({kMaxThreads, std::size_t{std::max(1u, std::thread::hardware_concurrency())},
-                  static_cast<std::size_t>(rows)});
-    const auto runs =
-        static_cast<int>(std::clamp(totalBytes / bytesPerThread, std::size_t{1}, most));
+    static const int kMostRuns = UsableCores() * kRunsPerThread;
+    const auto runs = static_cast<int>(
+        std::clamp(totalBytes / std::max(bytesPerRun, std::size_t{1}), std::size_t{1},
+                   static_cast<std::size_t>(std::min(kMostRuns, rows))));
+    if (runs == 1) {
+        work(0, rows);
+        return;
+    }
     const auto runStart = [&](int run) {
         return static_cast<int>(static_cast<std::int64_t>(rows) * run / runs);
     };
-    std::vector<std::jthread> helpers;
-    helpers.reserve(static_cast<std::size_t>(runs - 1));
-    for (int run = 0; run + 1 < runs; ++run) {
-        try {
-            helpers.emplace_back(work, runStart(run), runStart(run + 1));
-        } catch (const std::system_error&) {
-            work(runStart(run), runStart(run + 1));  // no thread to be had
-        }
-    }
-    work(runStart(runs - 1), rows);
+    WorkerPool::Shared().run(runs, [&](int run) { work(runStart(run), runStart(run + 1)); });
 }
 
 }  // namespace platform

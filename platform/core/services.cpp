@@ -50,6 +50,8 @@ void DoEvents() {
     QCoreApplication::processEvents();
 }
 
+void DoEventsExceptInput() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
 ScopedServiceHooks::ScopedServiceHooks(ServiceHooks hooks) : previous_(Hooks()) {
     if (hooks.beep) Hooks().beep = std::move(hooks.beep);
     if (hooks.messageBox) Hooks().messageBox = std::move(hooks.messageBox);

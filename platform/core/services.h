@@ -19,6 +19,9 @@ void SetScreenPointer(MousePointer pointer);
 MousePointer ScreenPointer();
 // One pass of the event loop: pending events are handled, then control returns.
 void DoEvents();
+// The same pass, with the user's input held back until the next full pass:
+// windows keep painting while an operation waits, and nothing acts meanwhile.
+void DoEventsExceptInput();
 
 // Tests replace the user-facing effects with recorders. Unset members keep the
 // real behaviour. Installing is scoped: the previous hooks return on destruction.

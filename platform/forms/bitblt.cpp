@@ -17,9 +17,10 @@ bool Is32Bit(const QImage& image) {
 
 constexpr size_t kPixelBytes = 4;
 
-// Jobs under a few megabytes stay on the calling thread, where starting
-// threads would cost more than it saves.
-constexpr size_t kBytesPerThread = size_t(2) << 20;
+// A run of about a megabyte takes a thread a tenth of a millisecond, well
+// above what waking a pool thread costs; smaller jobs stay on the calling
+// thread.
+constexpr size_t kBytesPerRun = size_t(1) << 20;
 
 }  // namespace
 
@@ -71,28 +72,25 @@ void BlitTileGrid(QImage& destination, const QImage& source, int tileWidth, int 
     const size_t stride = static_cast<size_t>(destination.bytesPerLine());
     const size_t rowBytes = static_cast<size_t>(coveredWidth) * kPixelBytes;
     const size_t tileBytes = static_cast<size_t>(tileWidth) * kPixelBytes;
-    const int bandHeight = std::min(tileHeight, coveredHeight);
-
-    // First band: each of the tile's rows, then doubled along the row.
-    ForEachRowRun(bandHeight, static_cast<size_t>(bandHeight) * rowBytes, kBytesPerThread,
+    // Each run of rows stands alone, so no thread waits for another: its
+    // first tile's height of rows is built from the source, each row's tile
+    // doubled along it, and every further row copies the row a tile above,
+    // which this thread has just written and its cache still holds.
+    ForEachRowRun(coveredHeight, static_cast<size_t>(coveredHeight) * rowBytes, kBytesPerRun,
                   [&](int begin, int end) {
                       for (int row = begin; row < end; ++row) {
                           uchar* line = bits + static_cast<size_t>(row) * stride;
-                          std::memcpy(line, source.constScanLine(row),
+                          if (row - tileHeight >= begin) {
+                              std::memcpy(line, line - static_cast<size_t>(tileHeight) * stride,
+                                          rowBytes);
+                              continue;
+                          }
+                          std::memcpy(line, source.constScanLine(row % tileHeight),
                                       std::min(tileBytes, rowBytes));
                           for (size_t filled = tileBytes; filled < rowBytes; filled *= 2)
                               std::memcpy(line + filled, line, std::min(filled, rowBytes - filled));
                       }
                   });
-    // Then every further row is a copy of its row in the band. Each thread
-    // takes a run of rows, so a small band stays in its cache while it writes.
-    ForEachRowRun(
-        coveredHeight - bandHeight, static_cast<size_t>(coveredHeight - bandHeight) * rowBytes,
-        kBytesPerThread, [&](int begin, int end) {
-            for (int row = bandHeight + begin; row < bandHeight + end; ++row)
-                std::memcpy(bits + static_cast<size_t>(row) * stride,
-                            bits + static_cast<size_t>(row % tileHeight) * stride, rowBytes);
-        });
 }
 
 }  // namespace platform

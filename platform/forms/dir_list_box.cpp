@@ -3,23 +3,58 @@
 #include <QKeyEvent>
 #include <QStyle>
 #include <algorithm>
+#include <chrono>
 
 #include "platform/core/event_guard.h"
 #include "platform/core/failure.h"
 #include "platform/core/mount_table.h"
+#include "platform/core/services.h"
 #include "platform/forms/drive_folders.h"
 #include "platform/fs/folder_listing.h"
+#include "platform/fs/folder_probe.h"
 
 namespace platform {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
+// Long enough for a disk to spin up, short enough that a user waits it out.
+constexpr std::chrono::seconds kAnswerTimeout{3};
 
-BytePath MountPointOf(const BytePath& path) {
-    const std::vector<MountEntry> mounts = ReadMountTable();
+BytePath DriveOf(const BytePath& path) { return DriveOfPath(ReadMountTable(), path); }
+
+// The mount holding `path`, pseudo file systems included: a FUSE mount of
+// the desktop's can hang as well as a network share.
+BytePath MountPointOf(const std::vector<MountEntry>& mounts, const BytePath& path) {
     const MountEntry* mount = MountOfPath(mounts, path);
     return mount != nullptr ? mount->mountPoint : BytePath("/");
 }
+
+BytePath ParentFolder(const BytePath& folder) {
+    return folder.substr(0, std::max<size_t>(folder.rfind('/'), 1));
+}
+
+// The hourglass over every window while a slow answer is awaited, the
+// pointer as it was afterwards.
+class ScopedScreenHourglass {
+  public:
+    ScopedScreenHourglass() = default;
+    ~ScopedScreenHourglass() {
+        if (shown_) SetScreenPointer(before_);
+    }
+    ScopedScreenHourglass(const ScopedScreenHourglass&) = delete;
+    ScopedScreenHourglass& operator=(const ScopedScreenHourglass&) = delete;
+
+    void show() {
+        if (shown_) return;
+        shown_ = true;
+        before_ = ScreenPointer();
+        SetScreenPointer(MousePointer::Hourglass);
+    }
+
+  private:
+    bool shown_ = false;
+    MousePointer before_ = MousePointer::Default;
+};
 
 QByteArray Bytes(const BytePath& path) {
     return QByteArray(path.data(), static_cast<qsizetype>(path.size()));
@@ -30,7 +65,7 @@ QByteArray Bytes(const BytePath& path) {
 DirListBox::DirListBox(QWidget* parent) : QListWidget(parent) {
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    driveOf = MountPointOf;
+    driveOf = DriveOf;
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         Guarded(tr("Opening the folder"), [&] { activate(item); });
     });
@@ -48,43 +83,54 @@ void DirListBox::activate(QListWidgetItem* item) {
 }
 
 void DirListBox::setDrive(const BytePath& drive) {
-    // The drive's current folder may have been removed meanwhile: then the
-    // nearest folder above it that is still there, up to the drive's root,
-    // whose failure is the drive's.
-    BytePath folder = DriveFolders::instance().currentFolder(drive);
-    while (folder.size() > drive.size()) {
+    // A dead drive fails here once, not once for every folder tried below.
+    awaitAnswerFrom(drive);
+    setNearestPath(DriveFolders::instance().currentFolder(drive), drive);
+}
+
+void DirListBox::setNearestPath(const BytePath& folder, const BytePath& top) {
+    BytePath candidate = folder;
+    for (;;) {
         try {
-            setPath(folder);
+            setPath(candidate);
             return;
         } catch (const Failure&) {
-            folder = folder.substr(0, std::max<size_t>(folder.rfind('/'), 1));
+            if (candidate.size() <= top.size()) throw;
+            candidate = ParentFolder(candidate);
         }
     }
-    setPath(drive);
+}
+
+void DirListBox::awaitAnswerFrom(const BytePath& folder) const {
+    const std::vector<MountEntry> mounts = ReadMountTable();
+    if (!path_.empty() && MountPointOf(mounts, folder) == MountPointOf(mounts, path_)) return;
+    ScopedScreenHourglass hourglass;
+    ProbeFolder(folder, kAnswerTimeout, [&] {
+        hourglass.show();
+        DoEventsExceptInput();
+    });
 }
 
 void DirListBox::setPath(const BytePath& requested) {
     const BytePath target = NormalizePath(
         requested.empty() || requested.front() != '/' ? path_ + "/" + requested : requested);
+    awaitAnswerFrom(target);
     std::vector<std::string> subfolders = ReadFolderEntries(target, EntryKind::Folder);
     std::sort(subfolders.begin(), subfolders.end(), NaturalLess);
-    const BytePath drive = driveOf(target);
-    show(drive, target, subfolders);
+    show(target, subfolders);
     const bool changed = target != path_;
     path_ = target;
-    DriveFolders::instance().remember(drive, target);
+    DriveFolders::instance().remember(driveOf(target), target);
     if (changed && onChange) onChange();
 }
 
-void DirListBox::show(const BytePath& drive, const BytePath& path,
-                      const std::vector<std::string>& subfolders) {
+void DirListBox::show(const BytePath& path, const std::vector<std::string>& subfolders) {
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
 
-    // The chain from the drive's root down to the current folder.
-    std::vector<BytePath> chain{drive};
-    for (size_t slash = path.find('/', drive == "/" ? 1 : drive.size() + 1); chain.back() != path;
-         slash = path.find('/', slash + 1))
+    // The chain from "/" down to the current folder.
+    std::vector<BytePath> chain{"/"};
+    for (size_t slash = path.find('/', 1); chain.back() != path; slash = path.find('/', slash + 1))
         chain.push_back(slash == BytePath::npos ? path : path.substr(0, slash));
 
     clear();

@@ -7,10 +7,13 @@
 
 namespace platform {
 
-// Directory list: the folders along the current path from its drive's root
-// down, then the subfolders of the current folder (hidden ones left out),
-// sorted without regard to case. Activating an entry (double click, Enter)
-// moves there.
+// Directory list: the folders along the current path from "/" down (mounts
+// nest in one tree, so the way up never ends at a drive's root), then the
+// subfolders of the current folder (hidden ones left out), sorted without
+// regard to case. Activating an entry (double click, Enter) moves there.
+// Moving onto another file system first asks it, in the background, whether
+// it answers: a dead network share fails after a few seconds instead of
+// freezing the program.
 class DirListBox : public QListWidget {
     Q_OBJECT
   public:
@@ -20,18 +23,22 @@ class DirListBox : public QListWidget {
     // Moves to `path`; a folder that can't be read fails (platform::Failure)
     // and leaves the list as it was. A change raises onChange, nested.
     void setPath(const BytePath& path);
-    // Moves to the current folder of a drive (its mount point); fails when
-    // that drive can't be read.
+    // Moves to `folder`, or when it can't be read to the nearest folder above
+    // it that can, up to `top`, whose failure reaches the caller.
+    void setNearestPath(const BytePath& folder, const BytePath& top = "/");
+    // Moves to the current folder of a drive (its mount point), or the
+    // nearest folder above it still there; fails when that drive can't be read.
     void setDrive(const BytePath& drive);
 
     std::function<void()> onChange;
 
-    // The drive whose root the list starts from; the owner keeps it in step.
+    // The drive of a folder, whose current folder the list keeps up to date.
     std::function<BytePath(const BytePath& path)> driveOf;
 
   private:
-    void show(const BytePath& drive, const BytePath& path,
-              const std::vector<std::string>& subfolders);
+    void show(const BytePath& path, const std::vector<std::string>& subfolders);
+    // Fails unless the file system of `folder` answers, when it is not the one shown.
+    void awaitAnswerFrom(const BytePath& folder) const;
     void activate(QListWidgetItem* item);
 
     BytePath path_;

@@ -33,9 +33,7 @@ BytePath DriveFolders::currentFolder(const BytePath& drive) const {
     const BytePath cwd = WorkingFolder();
     if (!cwd.empty() && IsInside(cwd, drive)) {
         // The working folder belongs to this drive only if no deeper mount holds it.
-        const std::vector<MountEntry> mounts = ReadMountTable();
-        const MountEntry* mount = MountOfPath(mounts, cwd);
-        if (mount != nullptr && mount->mountPoint == drive) return cwd;
+        if (DriveOfPath(ReadMountTable(), cwd) == drive) return cwd;
     }
     return drive;
 }

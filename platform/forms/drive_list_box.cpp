@@ -1,7 +1,5 @@
 #include "platform/forms/drive_list_box.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "platform/core/event_guard.h"
@@ -17,11 +15,6 @@ bool IsPrefixFolder(const BytePath& folder, const BytePath& path) {
            (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
-bool IsFolder(const BytePath& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
 DriveListBox::DriveListBox(QWidget* parent) : FocusWheelComboBox(parent) {
@@ -34,8 +27,7 @@ DriveListBox::DriveListBox(QWidget* parent) : FocusWheelComboBox(parent) {
 void DriveListBox::readDrives() {
     std::vector<BytePath> drives;
     for (const MountEntry& mount : ReadMountTable())
-        if (!IsPseudoFileSystem(mount) && IsFolder(mount.mountPoint))
-            drives.push_back(mount.mountPoint);
+        if (!IsPseudoFileSystem(mount)) drives.push_back(mount.mountPoint);
     std::sort(drives.begin(), drives.end());
     drives.erase(std::unique(drives.begin(), drives.end()), drives.end());
     if (std::find(drives.begin(), drives.end(), "/") == drives.end())
@@ -72,7 +64,9 @@ BytePath DriveListBox::drive() const {
     return chosen_ >= 0 ? drives_[static_cast<size_t>(chosen_)] : BytePath();
 }
 
-int DriveListBox::indexOfDriveFor(const BytePath& path) const {
+int DriveListBox::indexOfDriveFor(const BytePath& path) {
+    // A file system mounted since the last look must not pass for the one below it.
+    if (!fixedDrives_) readDrives();
     int best = -1;
     for (size_t i = 0; i < drives_.size(); ++i)
         if (IsPrefixFolder(drives_[i], path) &&
@@ -82,13 +76,17 @@ int DriveListBox::indexOfDriveFor(const BytePath& path) const {
 }
 
 void DriveListBox::setDrive(const BytePath& path) {
-    int index = indexOfDriveFor(path);
-    if (index < 0 && !fixedDrives_) {
-        readDrives();
-        index = indexOfDriveFor(path);
-    }
+    const int index = indexOfDriveFor(path);
     if (index < 0) throw Failure("No drive holds \"" + path + "\"");
     chooseIndex(index);
+}
+
+void DriveListBox::followPath(const BytePath& path) {
+    const int index = indexOfDriveFor(path);
+    if (index < 0) return;
+    chosen_ = index;
+    QSignalBlocker blocker(this);
+    setCurrentIndex(index);
 }
 
 void DriveListBox::chooseIndex(int index) {

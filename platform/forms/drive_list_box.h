@@ -9,7 +9,9 @@
 namespace platform {
 
 // Drive selector: the mounted file systems that hold files, one entry per
-// mount point. The drive of a path is the mount with the longest prefix.
+// mount point, as the mount table names them; none is touched until chosen,
+// so a dead network share costs nothing here. The drive of a path is the
+// mount with the longest prefix.
 class DriveListBox : public FocusWheelComboBox {
     Q_OBJECT
   public:
@@ -20,6 +22,9 @@ class DriveListBox : public FocusWheelComboBox {
     // Chooses the drive holding `path`. A change raises onChange, nested,
     // whose failures reach the caller.
     void setDrive(const BytePath& path);
+    // Shows the drive holding `path` as chosen without raising onChange: the
+    // folder list has moved across a mount point by itself.
+    void followPath(const BytePath& path);
 
     std::function<void()> onChange;
 
@@ -31,7 +36,7 @@ class DriveListBox : public FocusWheelComboBox {
 
   private:
     void readDrives();
-    int indexOfDriveFor(const BytePath& path) const;
+    int indexOfDriveFor(const BytePath& path);
     void chooseIndex(int index);
 
     std::vector<BytePath> drives_;

@@ -1,19 +1,34 @@
 #include "platform/forms/surface.h"
 
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
-#include <thread>
+#include <QScreen>
 
 #include "platform/core/event_guard.h"
 #include "platform/core/large_memory.h"
 
 namespace platform {
+namespace {
+
+// The bounding box of every screen, full size: a full-screen window covers
+// the panels too. The backing image has one pixel per logical pixel, as do
+// the screens' geometries, whatever their device pixel ratios.
+QSize ScreensSize() {
+    QRect all;
+    for (const QScreen* screen : QGuiApplication::screens()) all |= screen->geometry();
+    return all.size();
+}
+
+}  // namespace
 
 Surface::Surface(QWidget* parent) : QWidget(parent) {
     // The backing image covers every pixel; Qt need not clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     backing_ = QImage(1, 1, QImage::Format_RGB32);
     backing_.fill(background());
+    // A new screen may make room for more of a large window.
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, &Surface::fitBackingImage);
 }
 
 QColor Surface::background() const { return palette().color(QPalette::Window); }
@@ -46,23 +61,26 @@ void Surface::paintEvent(QPaintEvent* event) {
     }
 }
 
-void Surface::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (size() != backing_.size() && !size().isEmpty()) {
+void Surface::fitBackingImage() {
+    const QSize fitted = size().boundedTo(ScreensSize());
+    if (fitted != backing_.size() && !fitted.isEmpty()) {
         // Keep what was drawn; new parts get the background colour. A maximised
         // window's image is tens of megabytes, all touched at once: memory
-        // that takes its page faults in 2 MiB steps makes start-up much quicker.
-        QImage grown = NewLargeImage(width(), height(), QImage::Format_RGB32);
-        {
-            const std::jthread prefault = PrefaultInBackground(grown);
-            grown.fill(background());
-        }
+        // that takes its page faults in 2 MiB steps, on all the cores, makes
+        // start-up much quicker.
+        QImage grown = NewLargeImage(fitted.width(), fitted.height(), QImage::Format_RGB32);
+        FillOnAllCores(grown, background().rgb());
         QPainter painter(&grown);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(0, 0, backing_);
         painter.end();
         backing_ = std::move(grown);
     }
+}
+
+void Surface::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitBackingImage();
     if (onResize) Guarded(tr("Laying out the window"), onResize);
 }
 

@@ -16,6 +16,9 @@ class Surface : public QWidget {
   public:
     explicit Surface(QWidget* parent = nullptr);
 
+    // As large as the client area, but never larger than the screens together
+    // can show: a window a script makes huge is painted with the background
+    // colour beyond it instead of taking gigabytes.
     QImage& backingImage() { return backing_; }
     const QImage& backingImage() const { return backing_; }
     // Setting the background picture to the empty picture discards what was
@@ -37,6 +40,8 @@ class Surface : public QWidget {
 
   private:
     QColor background() const;
+    // Follows the client area, within what the screens can show; keeps what was drawn.
+    void fitBackingImage();
 
     QImage backing_;
     Shape shape_;

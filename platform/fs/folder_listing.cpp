@@ -124,6 +124,10 @@ std::vector<std::string> ReadFolderEntries(const BytePath& folder, EntryKind kin
         close(fd);
         FolderFailure(folder, error);
     }
+    // A folder that lists but can't be searched shows names none of which
+    // opens; it counts as unreadable. Looking up "." needs that permission.
+    struct stat self;
+    if (fstatat(dirfd(dir.get()), ".", &self, 0) != 0) FolderFailure(folder, errno);
     std::vector<std::string> names;
     for (;;) {
         // readdir keeps errno at its end: a failed stat of a dangling link or a

@@ -67,9 +67,9 @@ void DecodeRow24(const std::uint8_t* in, QRgb* out, int width) {
     for (int x = 0; x < width; ++x, in += 3) out[x] = qRgb(in[2], in[1], in[0]);
 }
 
-// A 4096 × 4096 texture decodes on a few threads, each its own run of rows;
-// a job of a few megabytes stays on the calling thread.
-constexpr std::size_t kBytesPerThread = std::size_t{4} << 20;
+// A 4096 × 4096 texture decodes on the pool's threads, a run of rows at a
+// time; a job of a few megabytes stays on the calling thread.
+constexpr std::size_t kBytesPerRun = std::size_t{4} << 20;
 
 void DecodePlain24(const DibHeader& h, const std::uint8_t* pixels, std::size_t rowBytes,
                    QImage& image) {
@@ -84,7 +84,7 @@ void DecodePlain24(const DibHeader& h, const std::uint8_t* pixels, std::size_t r
                         reinterpret_cast<QRgb*>(bits + std::size_t(y) * stride), h.width);
         }
     };
-    ForEachRowRun(h.height, stride * std::size_t(h.height), kBytesPerThread, decodeRows);
+    ForEachRowRun(h.height, stride * std::size_t(h.height), kBytesPerRun, decodeRows);
 }
 
 QImage DecodePlain(const DibHeader& h, std::string_view pixels) {

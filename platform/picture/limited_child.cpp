@@ -27,8 +27,8 @@ namespace {
 // Runs in the forked child: only async-signal-safe calls until exec.
 [[noreturn]] void BecomeProgram(const char* program, int input, int output, int discard,
                                 const ChildLimits& limits, const sigset_t& noSignals) {
-    const rlimit memory{limits.addressSpaceBytes, limits.addressSpaceBytes};
-    const rlimit cpu{limits.cpuSeconds, limits.cpuSeconds + 1};
+    const rlimit memory{limits.addressSpaceBytes.start, limits.addressSpaceBytes.ceiling};
+    const rlimit cpu{limits.cpuSeconds.start, limits.cpuSeconds.ceiling};
     const rlimit noCore{0, 0};
     char* const argv[] = {const_cast<char*>(program), nullptr};
     if (setpgid(0, 0) == 0 && setrlimit(RLIMIT_AS, &memory) == 0 &&

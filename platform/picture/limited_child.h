@@ -10,9 +10,16 @@
 
 namespace platform::picture {
 
+// Each limit as the child starts with it, and the ceiling up to which the
+// child may raise it itself.
+struct ResourceLimit {
+    rlim_t start;
+    rlim_t ceiling;
+};
+
 struct ChildLimits {
-    rlim_t addressSpaceBytes;
-    rlim_t cpuSeconds;
+    ResourceLimit addressSpaceBytes;
+    ResourceLimit cpuSeconds;  // the child gets SIGXCPU at the start limit
 };
 
 // A helper program run under resource limits, in its own process group, with

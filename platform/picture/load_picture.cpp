@@ -7,10 +7,15 @@
 
 #include "platform/core/failure.h"
 #include "platform/picture/bmp_decoder.h"
+#include "platform/picture/dds_decoder.h"
 #include "platform/picture/decode_error.h"
+#include "platform/picture/exr_decoder.h"
 #include "platform/picture/jpeg_decoder.h"
+#include "platform/picture/jpeg_scans.h"
 #include "platform/picture/picture_file.h"
+#include "platform/picture/psd_decoder.h"
 #include "platform/picture/qt_decoder.h"
+#include "platform/picture/radiance_decoder.h"
 #include "platform/picture/wmf_renderer.h"
 
 namespace platform {
@@ -23,6 +28,13 @@ QImage Decode(const QByteArray& bytes) {
     const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (picture::IsWmf(view)) return picture::RenderWmf(view);
     if (picture::IsBmpFile(view)) return picture::DecodeBmpFile(view);
+    // Qt's JPEG reader takes any file that starts with the start-of-image
+    // marker, and ours only some: the scans are counted before either runs.
+    if (view.starts_with("\xFF\xD8")) picture::RequireFewJpegScans(view);
+    if (picture::IsDds(view)) return picture::DecodeDds(view);
+    if (picture::IsRadiance(view)) return picture::DecodeRadiance(view);
+    if (picture::IsExr(view)) return picture::DecodeExr(view);
+    if (picture::IsPsd(view)) return picture::DecodePsd(view);
     if (picture::IsJpeg(view))
         if (std::optional<QImage> image = picture::DecodeJpeg(view)) return *std::move(image);
     std::optional<picture::DecodeError> failure;

@@ -24,15 +24,14 @@ LargeBuffer ReadPictureFile(const BytePath& path) {
     if (S_ISDIR(info.st_mode)) throw DecodeError("is a folder");
     if (!S_ISREG(info.st_mode)) throw DecodeError("is not a regular file");
     if (static_cast<std::size_t>(info.st_size) > kMaxFileBytes)
-        throw DecodeError("too large: Mosaivo reads picture files up to 1 GiB");
+        throw DecodeError(FileTooLargeReason());
 
     // The file may change size meanwhile: read to its end, within the limit.
     LargeBuffer bytes(static_cast<std::size_t>(info.st_size) + 1);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
-            if (filled > kMaxFileBytes)
-                throw DecodeError("too large: Mosaivo reads picture files up to 1 GiB");
+            if (filled > kMaxFileBytes) throw DecodeError(FileTooLargeReason());
             LargeBuffer grown(filled + std::max<std::size_t>(65536, filled / 2));
             std::memcpy(grown.data(), bytes.data(), filled);
             bytes = std::move(grown);

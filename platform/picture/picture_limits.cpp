@@ -2,10 +2,16 @@
 
 namespace platform::picture {
 
+static_assert(kMaxPixels == 268'435'456, "the reason below states the limit");
+
 std::string TooLargeReason(std::int64_t width, std::int64_t height) {
-    const std::string max = std::to_string(kMaxSide);
     return "too large: " + std::to_string(width) + " \u00d7 " + std::to_string(height) +
-           " pixels (Mosaivo shows up to " + max + " \u00d7 " + max + ")";
+           " pixels (Mosaivo shows up to 268,435,456 pixels, as 16384 \u00d7 16384)";
+}
+
+std::string FileTooLargeReason() {
+    return "too large: Mosaivo reads picture files up to " + std::to_string(kMaxFileBytes >> 20) +
+           " MiB";
 }
 
 }  // namespace platform::picture

@@ -6,18 +6,24 @@
 
 namespace platform::picture {
 
-// The largest picture side shown. A 16384 × 16384 picture at 32 bits per pixel
-// takes 1 GiB; anything larger fails before its pixels are allocated.
-inline constexpr int kMaxSide = 16384;
+// The most pixels a picture may have, whatever its shape: 16384 × 16384, or a
+// 40000 × 2 strip. At 32 bits per pixel that is 1 GiB; anything larger fails
+// before its pixels are allocated.
+inline constexpr std::int64_t kMaxPixels = std::int64_t{16384} * 16384;
 
 // Files are read whole into memory; this keeps a huge file from exhausting it.
-inline constexpr std::size_t kMaxFileBytes = std::size_t{1} << 30;
+// The largest picture stored plainly at 32 bits per pixel still fits, with
+// room for its headers, palette and metadata.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{kMaxPixels} * 4 + (std::size_t{16} << 20);
 
 inline bool FitsLimit(std::int64_t width, std::int64_t height) {
-    return width <= kMaxSide && height <= kMaxSide;
+    return width >= 0 && height >= 0 && (width == 0 || height <= kMaxPixels / width);
 }
 
-// "too large: 20000 × 20000 pixels (Mosaivo shows up to 16384 × 16384)"
+// "too large: 20000 × 20000 pixels (Mosaivo shows up to 268,435,456 pixels, as 16384 × 16384)"
 std::string TooLargeReason(std::int64_t width, std::int64_t height);
+
+// "too large: Mosaivo reads picture files up to 1040 MiB"
+std::string FileTooLargeReason();
 
 }  // namespace platform::picture

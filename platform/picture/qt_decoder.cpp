@@ -12,10 +12,10 @@ namespace {
 // Qt refuses images above 128 MB by default, which would turn away an 8192²
 // texture. The only decoding in the program happens here, and every picture's
 // size is checked against our own limit first, so the process-wide limit is
-// raised once to what a 16384² picture needs at 64 bits per pixel.
+// raised once to what the largest picture needs at 64 bits per pixel.
 void AllowLargestPicture() {
     static const bool raised = [] {
-        constexpr int kMegabytes = kMaxSide / 1024 * kMaxSide / 1024 * 8;
+        constexpr int kMegabytes = static_cast<int>(kMaxPixels * 8 >> 20);
         QImageReader::setAllocationLimit(kMegabytes);
         return true;
     }();

@@ -13,17 +13,18 @@ namespace {
 
 bool IsUsable(const wmf_protocol::Header& header) {
     return header.magic == wmf_protocol::kMagic && header.width >= 1 && header.height >= 1 &&
-           header.width <= unsigned{kMaxSide} && header.height <= unsigned{kMaxSide};
+           FitsLimit(header.width, header.height);
 }
 
 }  // namespace
 
-std::optional<QImage> ReadWmfAnswer(const AnswerReader& read) {
+std::optional<QImage> ReadWmfAnswer(const AnswerReader& read, const SizeAnnounced& announced) {
     wmf_protocol::Header header{};
     if (!read(&header, sizeof header)) return std::nullopt;
     if (!IsUsable(header)) ThrowUnusableAnswer();
-    QImage image(static_cast<int>(header.width), static_cast<int>(header.height),
-                 QImage::Format_ARGB32);
+    const QSize size(static_cast<int>(header.width), static_cast<int>(header.height));
+    if (announced) announced(size);
+    QImage image(size, QImage::Format_ARGB32);
     if (image.isNull()) throw DecodeError("too large for the memory available");
     // 32-bit rows have no padding, so the pixels arrive as one block.
     if (!read(image.bits(), static_cast<std::size_t>(image.sizeInBytes()))) return std::nullopt;

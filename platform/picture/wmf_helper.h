@@ -12,7 +12,8 @@ namespace platform {
 // returns to the lookup.
 void SetWmfHelperPath(BytePath path);
 
-// How long one rendering may take before the helper is killed (10 s unless set).
+// How long reading and scanning one metafile may take before the helper is
+// killed (10 s unless set); drawing adds time in proportion to the picture's size.
 void SetWmfHelperTimeout(std::chrono::milliseconds timeout);
 
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include "platform/picture/decode_error.h"
 #include "platform/picture/limited_child.h"
 #include "platform/picture/wmf_answer.h"
+#include "platform/picture/wmf_budget.h"
 #include "platform/picture/wmf_helper.h"
 
 namespace platform {
@@ -42,8 +43,14 @@ namespace {
 
 constexpr char kHelperName[] = "mosaivo-wmf-render";
 
-// A 16384² rendering holds 1 GiB of pixels; the rest is room for libwmf.
-constexpr ChildLimits kHelperLimits{rlim_t{2} << 30, 5};
+// The helper starts with what scanning the file needs; the ceilings let it
+// grow its own limits by what drawing the largest picture needs.
+ChildLimits HelperLimits(std::size_t fileBytes) {
+    using namespace wmf_budget;
+    const rlim_t scanMemory = ScanAddressSpace(fileBytes);
+    return {{scanMemory, scanMemory + kLargestRender.addressSpaceBytes},
+            {kScanCpuSeconds, kScanCpuSeconds + kLargestRender.cpuSeconds + 1}};
+}
 
 BytePath ProgramFolder() {
     std::array<char, 4096> target{};
@@ -103,13 +110,19 @@ bool IsWmf(std::string_view bytes) {
 
 QImage RenderWmf(std::string_view bytes) {
     const BytePath helper = FindHelper();
-    const auto deadline = LimitedChild::Clock::now() + Timeout();
+    auto deadline = LimitedChild::Clock::now() + Timeout();
     UniqueFd input = MemoryFileHolding(bytes);
-    LimitedChild child(helper, input.get(), kHelperLimits);
+    LimitedChild child(helper, input.get(), HelperLimits(bytes.size()));
     input.close();
 
+    // The timeout covers scanning; drawing gets time in proportion to its pixels.
+    const auto allowMoreTime = [&](QSize size) {
+        deadline +=
+            wmf_budget::RenderAllowanceFor(std::uint64_t(size.width()) * size.height()).wallClock;
+    };
     std::optional<QImage> image = picture::ReadWmfAnswer(
-        [&](void* into, std::size_t size) { return child.readExactly(into, size, deadline); });
+        [&](void* into, std::size_t size) { return child.readExactly(into, size, deadline); },
+        allowMoreTime);
     const int status = child.wait(deadline);
     if (!image || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ThrowForStatus(status);
     return std::move(*image).convertToFormat(QImage::Format_ARGB32_Premultiplied);

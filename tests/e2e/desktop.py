@@ -125,6 +125,20 @@ class Program:
         """Clicks at (x, y) of the window."""
         self.display.xdotool("mousemove", "--window", self.window, str(x), str(y), "click", "1")
 
+    def window_named(self, name):
+        """A visible window of the program with exactly this title, or None."""
+        found = self.display.xdotool("search", "--all", "--onlyvisible", "--pid",
+                                     str(self.process.pid), "--name", f"^{name}$")
+        return found.split()[0] if found else None
+
+    def open_about(self):
+        """Opens ? ▸ Info... and returns the About dialog's window once it has the focus."""
+        self.click(91, 9)  # the "?" menu, right of "File" and "View"
+        self.type_keys("i")
+        dialog = _wait(lambda: self.window_named("Mosaivo"), 10, "the About dialog")
+        self.display.focus(dialog)
+        return dialog
+
     def focus_file_list(self):
         """Clicks into the file list, which fills the lower half of the left column."""
         _, _, _, height = self.geometry()

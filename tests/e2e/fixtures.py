@@ -1,5 +1,6 @@
 """Files and checks shared by the end-to-end tests."""
 import os
+import re
 import struct
 import subprocess
 
@@ -28,12 +29,39 @@ def screenshot_dir():
     return folder
 
 
+def bmp_data(width, height, colour):
+    """A 24-bit bottom-up BMP whose pixel (x, y), counted from the top, has colour(x, y)."""
+    padding = b"\0" * (-3 * width % 4)
+    rows = [b"".join(bytes(reversed(colour(x, y))) for x in range(width)) + padding
+            for y in reversed(range(height))]
+    pixels = b"".join(rows)
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return header + info + pixels
+
+
+def write_bmp(path, width, height, colour):
+    with open(path, "wb") as out:
+        out.write(bmp_data(width, height, colour))
+
+
 def bmp_bytes(width, height, seed):
-    """A 24-bit bottom-up BMP whose pixels depend on the seed."""
-    stride = (width * 3 + 3) // 4 * 4
-    rows = b"".join(
-        bytes((x * 7 + seed) % 256 if c == 0 else (y * 11 + seed) % 256 if c == 1 else seed % 256
-              for x in range(width) for c in range(3)).ljust(stride, b"\0")
-        for y in range(height))
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
-    return struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(rows), 0, 0, 14 + len(info)) + info + rows
+    """A BMP whose pixels depend on the seed."""
+    return bmp_data(width, height, lambda x, y: (seed % 256, ((height - 1 - y) * 11 + seed) % 256,
+                                                 (x * 7 + seed) % 256))
+
+
+class Screen:
+    """A screenshot's pixels as rows of RGB bytes."""
+
+    def __init__(self, png):
+        ppm = subprocess.run(["convert", png, "-depth", "8", "ppm:-"], capture_output=True,
+                             check=True).stdout
+        # One whitespace byte ends the header; the pixels may start with bytes that look like more.
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+        self.width, self.height = int(header[1]), int(header[2])
+        data = ppm[header.end():]
+        self.rows = [data[3 * self.width * y:3 * self.width * (y + 1)] for y in range(self.height)]
+
+    def span(self, y, x0, x1):
+        return self.rows[y][3 * x0:3 * x1]

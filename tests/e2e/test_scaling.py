@@ -1,13 +1,10 @@
 """The tiled background on a scaled display: with QT_SCALE_FACTOR at 1.25, 1.5
 and 2, the copies of the texture meet without seams, gaps or smears."""
 import os
-import re
-import struct
-import subprocess
 import unittest
 
 from desktop import BASE_TITLE, DesktopTestCase, _wait
-from fixtures import BUILD_DIR, screenshot_dir
+from fixtures import BUILD_DIR, Screen, screenshot_dir, write_bmp
 
 # 64 × 48 scales to whole device pixels at every factor tested.
 TILE = (64, 48)
@@ -21,34 +18,6 @@ def texel(x, y):
 
 
 TEXELS = {bytes(texel(x, y)) for x in range(TILE[0]) for y in range(TILE[1])}
-
-
-def write_bmp(path, width, height, colour):
-    """A 24-bit bottom-up BMP whose pixel (x, y) has colour(x, y)."""
-    padding = b"\0" * (-3 * width % 4)
-    rows = [b"".join(bytes(reversed(colour(x, y))) for x in range(width)) + padding
-            for y in reversed(range(height))]
-    pixels = b"".join(rows)
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    with open(path, "wb") as out:
-        out.write(header + info + pixels)
-
-
-class Screen:
-    """A screenshot's pixels as rows of RGB bytes."""
-
-    def __init__(self, png):
-        ppm = subprocess.run(["convert", png, "-depth", "8", "ppm:-"], capture_output=True,
-                             check=True).stdout
-        # One whitespace byte ends the header; the pixels may start with bytes that look like more.
-        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
-        self.width, self.height = int(header[1]), int(header[2])
-        data = ppm[header.end():]
-        self.rows = [data[3 * self.width * y:3 * self.width * (y + 1)] for y in range(self.height)]
-
-    def span(self, y, x0, x1):
-        return self.rows[y][3 * x0:3 * x1]
 
 
 class ScaledDisplayTest(DesktopTestCase):

@@ -5,7 +5,7 @@ import signal
 import time
 import unittest
 
-from desktop import BASE_TITLE, DesktopTestCase, _wait
+from desktop import BASE_TITLE, DesktopTestCase
 from fixtures import BUILD_DIR, make_texture
 
 ENDING_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
@@ -35,11 +35,7 @@ class SignalTest(DesktopTestCase):
 
     def test_a_modal_dialog_does_not_hold_the_program(self):
         program = self.start_showing_a_texture()
-        program.click(47, 9)  # the "?" menu
-        program.type_keys("i")
-        _wait(lambda: self.display.xdotool("search", "--all", "--onlyvisible", "--pid",
-                                           str(program.process.pid), "--name", "^Mosaivo$"),
-              10, "the About dialog")
+        program.open_about()
         self.assert_ends_promptly(program, signal.SIGTERM)
 
     def test_a_hangup_ignored_at_start_stays_ignored(self):

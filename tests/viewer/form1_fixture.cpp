@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 namespace viewer::testing {
@@ -51,6 +53,26 @@ void Form1Test::clickEntry(int index) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, place.center());
 }
 
+void Form1Test::openFolder(const std::string& path) {
+    platform::DirListBox& list = form_->DirList();
+    for (int i = 0; i < list.count(); ++i) {
+        const QByteArray bytes = list.item(i)->data(Qt::UserRole).toByteArray();
+        if (bytes == QByteArray(path.data(), static_cast<qsizetype>(path.size()))) {
+            list.setCurrentRow(i);
+            emit list.itemActivated(list.item(i));
+            return;
+        }
+    }
+    ADD_FAILURE() << "no entry for " << path;
+}
+
+void Form1Test::chooseDrive(const std::string& drive) {
+    platform::DriveListBox& drives = form_->DriveList();
+    const int index = drives.findText(platform::DisplayText(drive));
+    ASSERT_GE(index, 0) << "no drive " << drive;
+    emit drives.activated(index);
+}
+
 std::vector<std::string> Form1Test::listedNames() {
     std::vector<std::string> names;
     const QAbstractItemModel* model = form_->FileList().model();
@@ -61,7 +83,10 @@ std::vector<std::string> Form1Test::listedNames() {
 
 ::testing::AssertionResult Form1Test::tiledWith(const QImage& texture) {
     const QImage& backing = form_->surface().backingImage();
-    if (backing.size() != form_->surface().size())
+    // Beyond what the screens show (the offscreen screen is 800 × 600) there is no backing image.
+    QRect screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens |= screen->geometry();
+    if (backing.size() != form_->surface().size().boundedTo(screens.size()))
         return ::testing::AssertionFailure() << "backing image is not the client size";
     for (int y = 0; y < backing.height(); ++y)
         for (int x = 0; x < backing.width(); ++x)

@@ -32,6 +32,10 @@ class Form1Test : public ::testing::Test {
     void start();
     // A user's click on entry `index` of the file list.
     void clickEntry(int index);
+    // The user double-clicks the directory list's entry for `path`.
+    void openFolder(const std::string& path);
+    // The user chooses the drive selector's entry for the mount point `drive`.
+    void chooseDrive(const std::string& drive);
     // The names the file list shows, in order.
     std::vector<std::string> listedNames();
     // The backing image shows `texture` tiled from the origin over the whole client area.

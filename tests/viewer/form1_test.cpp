@@ -23,7 +23,7 @@ TEST_F(Form1Test, StartsOnItsOwnFolderWithTheGraphicFilter) {
         folder_.write(name, "x");
     folder_.makeFolder("sub.bmp");
     start();
-    EXPECT_EQ(form_->PatternCombo().count(), 8);
+    EXPECT_EQ(form_->PatternCombo().count(), 9);  // the classic eight and "All Pictures"
     EXPECT_EQ(form_->PatternCombo().listIndex(), 6);
     EXPECT_EQ(form_->FileList().pattern(), "*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib");
     EXPECT_EQ(form_->DirList().path(), folder_.path());
@@ -42,13 +42,19 @@ TEST_F(Form1Test, StartsOnItsOwnFolderWithTheGraphicFilter) {
 TEST_F(Form1Test, MenusCarryTheirCaptionsAndShortcuts) {
     start();
     const QList<QAction*> menus = form_->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), "&File");
-    EXPECT_EQ(menus[1]->text(), "&?");
-    QStringList fileItems;
-    for (QAction* item : menus[0]->menu()->actions())
-        fileItems << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    EXPECT_EQ(fileItems, (QStringList{"&Delete", "&Undo Delete", "-", "&Quit"}));
+    EXPECT_EQ(menus[1]->text(), "&View");
+    EXPECT_EQ(menus[2]->text(), "&?");
+    const auto captions = [](QAction* menu) {
+        QStringList items;
+        for (QAction* item : menu->menu()->actions())
+            items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        return items;
+    };
+    EXPECT_EQ(captions(menus[0]), (QStringList{"&Delete", "&Undo Delete", "-", "&Quit"}));
+    EXPECT_EQ(captions(menus[1]), (QStringList{"Zoom &In", "Zoom &Out", "&Actual Size", "-",
+                                               "Offset by &Half", "Status &Bar"}));
     EXPECT_EQ(form_->mn_Kill().shortcut(), QKeySequence(Qt::Key_Delete));
     EXPECT_EQ(form_->mn_Undo().shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_FALSE(form_->mn_Undo().isEnabled()) << "nothing to undo at start";

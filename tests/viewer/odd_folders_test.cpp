@@ -20,6 +20,7 @@
 #include "deletion/delete_command.h"
 #include "tests/platform/trash/trash_record_check.h"
 #include "tests/platform/trash/trash_test_support.h"
+#include "tests/support/dead_share.h"
 #include "tests/viewer/form1_fixture.h"
 #include "viewer/rules/titles.h"
 
@@ -51,18 +52,6 @@ class OddFolders : public Form1Test {
         const std::vector<std::string> names = listedBytes();
         const auto found = std::find(names.begin(), names.end(), name);
         return found == names.end() ? -1 : static_cast<int>(found - names.begin());
-    }
-    // The user double-clicks the directory list's entry for `path`.
-    void openFolder(const std::string& path) {
-        platform::DirListBox& list = form_->DirList();
-        for (int i = 0; i < list.count(); ++i) {
-            const QByteArray bytes = list.item(i)->data(Qt::UserRole).toByteArray();
-            if (bytes == QByteArray(path.data(), static_cast<qsizetype>(path.size()))) {
-                emit list.itemActivated(list.item(i));
-                return;
-            }
-        }
-        ADD_FAILURE() << "no entry for " << path;
     }
     // Path= of every record in the home trash, decoded, with its entry name.
     std::map<std::string, std::string> trashedPaths() const {
@@ -221,15 +210,19 @@ INSTANTIATE_TEST_SUITE_P(BetweenListingAndClick, OddFoldersReplaced,
                                                        ""}),
                          [](const auto& info) { return info.param.label; });
 
-// The folder shown goes away: removed, or its file system unmounted.
+// The folder shown goes away: removed, or its file system unmounted. Del says
+// once why the file stayed, and the lists move to the nearest folder left.
 TEST_F(OddFolders, TheShownFolderVanishing) {
+    testsupport::EnterPrivateMountNamespace();  // where it can, no other program sees the mount
     const std::string mountPoint = folder_.makeFolder("mnt");
     trashtest::ScopedTmpfs tmpfs(mountPoint);
     const bool unmount = tmpfs.ok();
     const std::string sub = unmount ? mountPoint + "/sub" : folder_.makeFolder("sub");
     mkdir(sub.c_str(), 0700);
     SaveTexture(folder_, unmount ? "mnt/sub/a.bmp" : "sub/a.bmp", DistinctTexture(4, 4));
+    folder_.write("left.bmp", "x");
     start();
+    const std::string homeDrive = form_->DriveList().drive();
     if (unmount) openFolder(mountPoint);
     openFolder(sub);
     ASSERT_EQ(form_->FileList().listCount(), 1);
@@ -244,12 +237,17 @@ TEST_F(OddFolders, TheShownFolderVanishing) {
     EXPECT_EQ(beeps_, 1);
     EXPECT_EQ(form_->windowTitle(), FailureTitle());
     form_->mn_Kill().trigger();
-    // The trash says why the file could not go; then the folder can't be read again.
-    ASSERT_EQ(messages_.size(), 2u);
+    ASSERT_EQ(messages_.size(), 1u);
     EXPECT_TRUE(messages_[0].contains(QString::fromStdString(sub + "/a.bmp")))
         << messages_[0].toStdString();
-    EXPECT_TRUE(messages_[1].contains(QString::fromStdString("\"" + sub + "\"")))
-        << messages_[1].toStdString();
+    const std::string nearest = unmount ? mountPoint : folder_.path();
+    EXPECT_EQ(form_->DirList().path(), nearest);
+    EXPECT_EQ(form_->FileList().path(), nearest);
+    EXPECT_EQ(form_->DriveList().drive(), homeDrive);
+    EXPECT_EQ(listedNames(),
+              unmount ? std::vector<std::string>{} : std::vector<std::string>{"left.bmp"});
+    EXPECT_EQ(form_->windowTitle(), BaseTitle());
+    EXPECT_EQ(beeps_, 1);
     EXPECT_TRUE(trashtest::IsEmpty(trash_.trashFolder()));
 }
 

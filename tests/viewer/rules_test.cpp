@@ -9,17 +9,29 @@
 #include "viewer/rules/column_layout.h"
 #include "viewer/rules/filters.h"
 #include "viewer/rules/int16.h"
+#include "viewer/rules/seam_score.h"
 #include "viewer/rules/selected_file_path.h"
+#include "viewer/rules/status_texts.h"
 #include "viewer/rules/tile_plan.h"
 #include "viewer/rules/titles.h"
+#include "viewer/rules/zoom.h"
 
 namespace viewer {
 namespace {
 
 TEST(FilterRules, EveryLabelGivesItsPattern) {
     const std::vector<QString> expected = {
-        "*.bmp", "*.gif", "*.jpg", "*.ico", "*.wmf", "*.dib", "*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib",
-        "*.*"};
+        "*.bmp",
+        "*.gif",
+        "*.jpg",
+        "*.ico",
+        "*.wmf",
+        "*.dib",
+        "*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib",
+        "*.*",
+        "*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.ico;*.wmf;*.png;*.tga;*.tif;*.tiff;*.webp;*.ppm;*.pgm;*."
+        "pbm;"
+        "*.xpm;*.xbm;*.wbmp;*.icns;*.dds;*.hdr;*.exr;*.psd;*.psb"};
     ASSERT_EQ(FilterLabels().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(PatternFromLabel(FilterLabels()[i]), expected[i]) << i;
@@ -155,6 +167,70 @@ TEST(FrameSizeRule, AddsFiveAndFailsOnOverflow) {
     EXPECT_EQ(MakeFrameSize(32762, 1).width, 32767);
     EXPECT_THROW(MakeFrameSize(32763, 1), platform::Failure);
     EXPECT_THROW(MakeFrameSize(1, 32767), platform::Failure);
+}
+
+struct ZoomCase {
+    const char* name;
+    int32_t width, height;
+    int step;
+    int16_t tileWidth, tileHeight;
+};
+
+class ZoomRule : public ::testing::TestWithParam<ZoomCase> {};
+
+TEST_P(ZoomRule, TileSizeRoundsAsTheSixteenBitRulesAndKeepsOnePixel) {
+    const ZoomCase& zoom = GetParam();
+    const TileSize tile = ZoomedTileSize(zoom.width, zoom.height, zoom.step);
+    EXPECT_EQ(tile.width, zoom.tileWidth);
+    EXPECT_EQ(tile.height, zoom.tileHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, ZoomRule,
+                         ::testing::Values(ZoomCase{"actual_size", 640, 480, 0, 640, 480},
+                                           ZoomCase{"sixteenth_of_a_small_texture", 8, 8, -4, 1, 1},
+                                           ZoomCase{"sixteenth_of_4096", 4096, 4096, -4, 256, 256},
+                                           ZoomCase{"half_exact", 6, 10, -1, 3, 5},
+                                           ZoomCase{"half_ties_to_even", 5, 7, -1, 2, 4},
+                                           ZoomCase{"quarter_ties_to_even", 10, 14, -2, 2, 4},
+                                           ZoomCase{"half_of_one_pixel", 1, 3, -1, 1, 2},
+                                           ZoomCase{"sixteen_times", 2047, 1, 4, 32752, 16},
+                                           ZoomCase{"largest_tile", 32767, 3, 0, 32767, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZoomRule, OverflowFailsAsTheSixteenBitRulesDo) {
+    EXPECT_THROW(ZoomedTileSize(4096, 4096, 4), platform::Failure);
+    EXPECT_THROW(ZoomedTileSize(16, 2048, 4), platform::Failure);
+    // Fits, but its frame is past the 16-bit range: the loading's failure path.
+    const TileSize tile = ZoomedTileSize(8191, 2, 2);
+    EXPECT_EQ(tile.width, 32764);
+    EXPECT_THROW(MakeFrameSize(tile.width, tile.height), platform::Failure);
+}
+
+TEST(ZoomRule, TextIsAPercentage) {
+    EXPECT_EQ(ZoomText(0), "100 %");
+    EXPECT_EQ(ZoomText(-2), "25 %");
+    EXPECT_EQ(ZoomText(-4), "6.25 %");
+    EXPECT_EQ(ZoomText(4), "1600 %");
+}
+
+TEST(SeamScoreRule, EdgeMeanOverInteriorMean) {
+    EXPECT_DOUBLE_EQ(SeamScore({{30, 10}, {300, 100}}), 1.0);
+    EXPECT_DOUBLE_EQ(SeamScore({{340, 10}, {1000, 100}}), 3.4);
+    EXPECT_DOUBLE_EQ(SeamScore({{0, 10}, {1000, 100}}), 0.0);
+}
+
+TEST(SeamScoreRule, NoDifferenceInsideScoresOne) {
+    EXPECT_DOUBLE_EQ(SeamScore({{0, 8}, {0, 56}}), 1.0);
+    EXPECT_DOUBLE_EQ(SeamScore({{0, 0}, {0, 0}}), 1.0);
+}
+
+TEST(StatusTexts, SeamsPositionAndSize) {
+    EXPECT_EQ(SeamsText(SeamScores{1.04, 3.36}), QString::fromUtf8("Seams: H 1.0 · V 3.4"));
+    EXPECT_EQ(SeamsText(std::nullopt), "");
+    EXPECT_EQ(ListPositionText(11, 340), "12 / 340");
+    EXPECT_EQ(ListPositionText(-1, 340), QString::fromUtf8("– / 340"));
+    EXPECT_EQ(FileSizeText(512), "512 bytes");
+    EXPECT_EQ(FileSizeText(64 << 20), "64.0 MiB");
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 namespace viewer {
 
-const std::array<QString, 8>& FilterLabels() {
-    static const std::array<QString, 8> labels = {
+const std::array<QString, 9>& FilterLabels() {
+    static const std::array<QString, 9> labels = {
         QStringLiteral("Bitmaps (*.bmp)"),
         QStringLiteral("GIF (*.gif)"),
         QStringLiteral("JPEG (*.jpg)"),
@@ -15,6 +15,10 @@ const std::array<QString, 8>& FilterLabels() {
         QStringLiteral("DIBs (*.dib)"),
         QStringLiteral("Graphic (*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib)"),
         QStringLiteral("All Files (*.*)"),
+        QStringLiteral(
+            "All Pictures (*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.ico;*.wmf;*.png;*.tga;*.tif;"
+            "*.tiff;*.webp;*.ppm;*.pgm;*.pbm;*.xpm;*.xbm;*.wbmp;*.icns;*.dds;*.hdr;*.exr;"
+            "*.psd;*.psb)"),
     };
     return labels;
 }

@@ -5,6 +5,7 @@
 // not trusted with damaged files.
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/picture/picture_limits.h"
+#include "platform/picture/wmf_budget.h"
 #include "platform/picture/wmf_protocol.h"
 
 namespace {
@@ -50,9 +52,25 @@ std::uint32_t ToArgb(int gdPixel) {
     return (alpha << 24) | (pixel & 0x00FFFFFF);
 }
 
-bool WritePixels(int answer, const int* pixels, unsigned width, unsigned height) {
+// The loader started us with limits for scanning; drawing gets more in
+// proportion to the picture, within the ceilings the loader set.
+bool AllowDrawing(std::size_t fileBytes, unsigned width, unsigned height) {
+    using namespace platform::wmf_budget;
+    const RenderAllowance allowance = RenderAllowanceFor(std::uint64_t{width} * height);
+    rlimit memory{}, cpu{};
+    if (getrlimit(RLIMIT_AS, &memory) != 0 || getrlimit(RLIMIT_CPU, &cpu) != 0) return false;
+    memory.rlim_cur = ScanAddressSpace(fileBytes) + allowance.addressSpaceBytes;
+    cpu.rlim_cur = kScanCpuSeconds + allowance.cpuSeconds;
+    return setrlimit(RLIMIT_AS, &memory) == 0 && setrlimit(RLIMIT_CPU, &cpu) == 0;
+}
+
+// Sent before drawing, so the loader can give the drawing its time.
+bool WriteHeader(int answer, unsigned width, unsigned height) {
     const platform::wmf_protocol::Header header{platform::wmf_protocol::kMagic, width, height};
-    if (!WriteAll(answer, &header, sizeof header)) return false;
+    return WriteAll(answer, &header, sizeof header);
+}
+
+bool WritePixels(int answer, const int* pixels, unsigned width, unsigned height) {
     std::vector<std::uint32_t> row(width);
     for (unsigned y = 0; y < height; ++y) {
         for (unsigned x = 0; x < width; ++x) row[x] = ToArgb(pixels[size_t{y} * width + x]);
@@ -87,8 +105,8 @@ class WmfSession {
         if (wmf_scan(api_, 0, &bbox) != wmf_E_None) return false;
         unsigned width = 0, height = 0;
         if (wmf_display_size(api_, &width, &height, 96, 96) != wmf_E_None) return false;
-        if (width == 0 || height == 0 || width > unsigned{platform::picture::kMaxSide} ||
-            height > unsigned{platform::picture::kMaxSide})
+        if (width == 0 || height == 0 || !platform::picture::FitsLimit(width, height) ||
+            !AllowDrawing(bytes.size(), width, height) || !WriteHeader(answer, width, height))
             return false;
         wmf_gd_t* device = WMF_GD_GetData(api_);
         device->type = wmf_gd_image;

@@ -34,8 +34,8 @@ QByteArray Wrap(const std::uint8_t* data, std::size_t size) {
 bool IsShowable(const QImage& image) {
     const bool knownFormat = image.format() == QImage::Format_ARGB32_Premultiplied ||
                              image.format() == QImage::Format_RGB32;
-    return !image.isNull() && knownFormat && image.width() <= platform::picture::kMaxSide &&
-           image.height() <= platform::picture::kMaxSide;
+    return !image.isNull() && knownFormat &&
+           platform::picture::FitsLimit(image.width(), image.height());
 }
 
 void DecodeCheckingOutcome(const QByteArray& bytes) {

@@ -4,7 +4,9 @@
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
+#include "platform/picture/decode_error.h"
 #include "tests/fuzz/fuzz_check.h"
 
 // Shared by the picture loader's fuzz targets. Linking it also sets up, once
@@ -22,5 +24,14 @@ void DecodeCheckingOutcome(const QByteArray& bytes);
 
 // A decoded picture as the loader promises it.
 bool IsShowable(const QImage& image);
+
+// Runs one of our decoders on the bytes: a showable picture or a DecodeError.
+template <typename Decoder>
+void DecodeChecked(Decoder decode, std::string_view bytes) {
+    try {
+        FUZZ_CHECK(IsShowable(decode(bytes)));
+    } catch (const platform::picture::DecodeError&) {
+    }
+}
 
 }  // namespace picturefuzz

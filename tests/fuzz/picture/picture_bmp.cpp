@@ -4,27 +4,14 @@
 #include <string_view>
 
 #include "platform/picture/bmp_decoder.h"
-#include "platform/picture/decode_error.h"
 #include "tests/fuzz/picture/fuzz_picture.h"
-
-namespace {
-
-template <typename Decoder>
-void DecodeChecked(Decoder decode, std::string_view bytes) {
-    try {
-        FUZZ_CHECK(picturefuzz::IsShowable(decode(bytes)));
-    } catch (const platform::picture::DecodeError&) {
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (platform::picture::IsBmpFile(bytes)) {
-        DecodeChecked(platform::picture::DecodeBmpFile, bytes);
+        picturefuzz::DecodeChecked(platform::picture::DecodeBmpFile, bytes);
         bytes.remove_prefix(std::min<std::size_t>(bytes.size(), 14));
     }
-    DecodeChecked(platform::picture::DecodeHeaderlessDib, bytes);
+    picturefuzz::DecodeChecked(platform::picture::DecodeHeaderlessDib, bytes);
     return 0;
 }

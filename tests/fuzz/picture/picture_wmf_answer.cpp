@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         if (const std::optional<QImage> image = platform::picture::ReadWmfAnswer(read)) {
             FUZZ_CHECK(image->format() == QImage::Format_ARGB32);
-            FUZZ_CHECK(!image->isNull() && image->width() <= platform::picture::kMaxSide &&
-                       image->height() <= platform::picture::kMaxSide);
+            FUZZ_CHECK(!image->isNull() &&
+                       platform::picture::FitsLimit(image->width(), image->height()));
             // A picture only from an answer of exactly the header and its pixels.
             FUZZ_CHECK(size == 12 + std::size_t(image->sizeInBytes()));
         }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -94,17 +95,34 @@ TEST(FileListBoxTest, OnlyTheUsersSelectionRaisesClick) {
     EXPECT_EQ(clicks, 0);
 }
 
-TEST(DirListBoxTest, ShowsThePathDownFromItsDriveThenVisibleSubfoldersSorted) {
+// "/", then the name of each folder down to `path`.
+std::vector<std::string> NamesDownTo(const std::string& path) {
+    std::vector<std::string> names{"/"};
+    for (size_t start = 1; start < path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        names.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+std::vector<std::string> Joined(std::vector<std::string> names, std::vector<std::string> more) {
+    names.insert(names.end(), more.begin(), more.end());
+    return names;
+}
+
+TEST(DirListBoxTest, ShowsThePathDownFromTheTopThenVisibleSubfoldersSorted) {
     testsupport::TempFolder folder;
     for (const char* name : {"b", "A", "c10", "c9", ".hidden"}) folder.makeFolder(name);
     folder.write("file", "x");
     DirListBox list;
+    // Even on a drive of its own, the way up stays in the list.
     list.driveOf = [&](const BytePath&) { return folder.path(); };
     list.setPath(folder.path() + "/c9/../");
     EXPECT_EQ(list.path(), folder.path());
-    EXPECT_EQ(Folders(list), (std::vector<std::string>{folder.path(), "A", "b", "c9", "c10"}));
+    EXPECT_EQ(Folders(list), Joined(NamesDownTo(folder.path()), {"A", "b", "c9", "c10"}));
     list.setPath(folder.file("b"));
-    EXPECT_EQ(Folders(list), (std::vector<std::string>{folder.path(), "b"}));
+    EXPECT_EQ(Folders(list), NamesDownTo(folder.file("b")));
 }
 
 TEST(DirListBoxTest, AFolderThatCannotBeReadFailsAndKeepsTheList) {
@@ -153,10 +171,13 @@ TEST(ChainTest, DriveThenFolderThenFileListEachRaisedNestedFromCode) {
     drives.setDrive(driveB.path());
     EXPECT_EQ(folders.path(), driveB.file("sub"));
     EXPECT_EQ(Names(files), std::vector<std::string>{"b.bmp"});
-    // Choosing the drive it already has raises nothing.
+    // Choosing the drive it already has raises nothing, nor does following a path.
     events.clear();
     drives.setDrive(driveB.file("sub"));
+    drives.followPath(driveA.path());
     EXPECT_TRUE(events.empty());
+    EXPECT_EQ(drives.drive(), driveA.path());
+    EXPECT_EQ(drives.currentText().toStdString(), driveA.path());
 }
 
 TEST(ComboBoxTest, SettingTheIndexRaisesClickAndItsFailureReachesTheCaller) {

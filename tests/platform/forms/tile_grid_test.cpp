@@ -1,5 +1,5 @@
-// The grid copy (row doubling, band copies split over threads) against one
-// plain BitBlt per tile, pixel for pixel.
+// The grid copy (row doubling and row copies in runs on the worker pool)
+// against one plain BitBlt per tile, pixel for pixel.
 #include <gtest/gtest.h>
 
 #include <QImage>

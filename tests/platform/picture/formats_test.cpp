@@ -2,6 +2,7 @@
 // reads only regular files through their raw byte paths.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/core/byte_path.h"
 #include "platform/core/failure.h"
 #include "platform/picture/load_picture.h"
+#include "platform/picture/picture_limits.h"
 #include "tests/platform/picture/picture_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -116,8 +118,40 @@ TEST(PictureSize, LoadsTheLargestTexturesAndRefusesBiggerOnesUnread) {
     const std::string huge = picturetest::PngClaiming(20000, 20000);
     ASSERT_LT(huge.size(), 1000u);
     ExpectFailure(folder.write("huge.png", huge),
-                  "too large: 20000 \u00d7 20000 pixels (Mosaivo shows up to 16384 \u00d7 16384)");
-    ExpectFailure(folder.write("tall.png", picturetest::PngClaiming(1, 16385)), "too large");
+                  "too large: 20000 \u00d7 20000 pixels (Mosaivo shows up to 268,435,456 pixels, "
+                  "as 16384 \u00d7 16384)");
+    ExpectFailure(folder.write("wide.png", picturetest::PngClaiming(16385, 16384)), "too large");
+    ExpectFailure(folder.write("strip.png", picturetest::PngClaiming(40000, 6711)), "too large");
+}
+
+// A sparse file: its pixels take no disk, only the memory of reading them.
+std::string SparseFile(testsupport::TempFolder& folder, const char* name, const std::string& start,
+                       std::size_t size) {
+    const std::string path = folder.write(name, start);
+    if (truncate(path.c_str(), static_cast<off_t>(size)) != 0) ADD_FAILURE() << "truncate";
+    return path;
+}
+
+// The largest picture stored plainly, 1 GiB of 32-bit pixels after its headers.
+TEST(PictureSize, TheLargestPlainBitmapLoads) {
+    constexpr std::uint32_t kSide = 16384;
+    constexpr std::size_t kPixelBytes = std::size_t{kSide} * kSide * 4;
+    picturetest::Bytes header;
+    header.raw("BM").u32(static_cast<std::uint32_t>(54 + kPixelBytes)).u32(0).u32(54);
+    header.u32(40).u32(kSide).u32(kSide).u16(1).u16(32).u32(0).u32(0);
+    header.u32(2835).u32(2835).u32(0).u32(0);
+    testsupport::TempFolder folder;
+    const std::string path = SparseFile(folder, "largest.bmp", header.str(), 54 + kPixelBytes);
+    const QImage image = platform::LoadPicture(path);
+    EXPECT_EQ(image.size(), QSize(kSide, kSide));
+    EXPECT_EQ(image.pixel(kSide - 1, kSide - 1), qRgb(0, 0, 0));
+}
+
+TEST(PictureSize, AFileBeyondTheLimitIsRefusedUnread) {
+    testsupport::TempFolder folder;
+    ExpectFailure(SparseFile(folder, "vast.bmp", picturetest::SolidBmp(2, 2, kRed),
+                             platform::picture::kMaxFileBytes + 1),
+                  "too large: Mosaivo reads picture files up to 1040 MiB");
 }
 
 TEST(PictureFiles, WhatIsNoPictureFailsWithItsReason) {

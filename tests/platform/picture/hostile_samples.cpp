@@ -1,6 +1,9 @@
 #include "tests/platform/picture/hostile_samples.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
+#include <stdexcept>
 
 #include "tests/platform/picture/picture_fixtures.h"
 
@@ -25,6 +28,36 @@ std::string JpegClaiming(unsigned width, unsigned height) {
     jpeg[frame + 6] = static_cast<char>(height & 0xFF);
     jpeg[frame + 7] = static_cast<char>(width >> 8);
     jpeg[frame + 8] = static_cast<char>(width & 0xFF);
+    return jpeg;
+}
+
+std::string ManyScanJpeg(int scans, bool exif) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(qRgb(90, 30, 200));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(image)) throw std::runtime_error("cannot encode test picture");
+    std::string jpeg = buffer.data().toStdString();
+    // Scans run from their start-of-scan marker to the next marker that is no
+    // restart; the last one ends at the end-of-image marker.
+    const std::size_t end = jpeg.rfind("\xFF\xD9");
+    const std::size_t last = jpeg.rfind("\xFF\xDA");
+    int written = 0;
+    for (std::size_t at = jpeg.find("\xFF\xDA"); at != std::string::npos;
+         at = jpeg.find("\xFF\xDA", at + 2))
+        ++written;
+    const std::string repeated = jpeg.substr(last, end - last);
+    std::string more;
+    for (; written < scans; ++written) more += repeated;
+    jpeg.insert(end, more);
+    if (exif) {
+        Bytes app1;
+        app1.raw("\xFF\xE1").u8(0).u8(2 + 6 + 8).raw(std::string_view("Exif\0\0", 6));
+        app1.raw("II").u16(42).u32(0);  // a TIFF header with no directory
+        jpeg.insert(2, app1.str());
+    }
     return jpeg;
 }
 

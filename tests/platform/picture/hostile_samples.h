@@ -17,6 +17,9 @@ std::string JpegClaiming(unsigned width, unsigned height);
 std::string TiffClaiming(std::uint32_t width, std::uint32_t height);
 // An uncompressed TGA whose header claims width × height, with one pixel.
 std::string TgaClaiming(unsigned width, unsigned height);
+// A progressive JPEG of `scans` scans: its last scan repeated, which decoders
+// accept. With Exif metadata, which sends it to Qt's reader instead of ours.
+std::string ManyScanJpeg(int scans, bool exif);
 // A Windows 3 bitmap whose header claims width × height, with one row.
 std::string BmpClaiming(std::int32_t width, std::int32_t height);
 // An RLE8 bitmap of side × side pixels that its codes skip over in a few bytes.

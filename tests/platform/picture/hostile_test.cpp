@@ -15,10 +15,12 @@
 
 #include "platform/core/failure.h"
 #include "platform/picture/load_picture.h"
+#include "platform/picture/picture_limits.h"
 #include "platform/picture/wmf_helper.h"
 #include "tests/platform/picture/child_run.h"
 #include "tests/platform/picture/hostile_samples.h"
 #include "tests/platform/picture/picture_fixtures.h"
+#include "tests/platform/picture/texture_fixtures.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ std::string Outcome(const std::string& bytes, bool mustFail, const std::string& 
         if (mustFail)
             return "decoded to " + std::to_string(image.width()) + "x" +
                    std::to_string(image.height());
-        if (image.isNull() || image.width() > 16384 || image.height() > 16384)
+        if (image.isNull() || !platform::picture::FitsLimit(image.width(), image.height()))
             return "gave an unshowable picture";
     } catch (const platform::Failure& failure) {
         const std::string message = failure.what();
@@ -98,6 +100,21 @@ std::vector<GoodFile> GoodFiles() {
         {"wmf", RedRectangleWmf(144, 72, 1440)},
         {"tga", SolidTga(3, 2, kColour)},
         {"tiff", Encode(image, "tiff")},
+        {"dds-bc1", Dds(6, 4, FourCc("DXT1"), SolidBc1Block(0xF800) + SolidBc1Block(0x07E0))},
+        {"dds-bc7",
+         DdsDx10(4, 4, 98, 1,
+                 std::string("\x40\xFE\x01\x80\x7F\x00\xC0\x3F", 8) + std::string(8, '\x5A'))},
+        {"hdr", Radiance("-Y 2 +X 8", RunLengthScanline(std::vector<Rgbe>(8, {128, 64, 32, 129})) +
+                                          FlatScanline(std::vector<Rgbe>(8, {1, 2, 3, 130})))},
+        {"exr", Exr(3, 2, {true, false}, std::vector<std::array<float, 3>>(6, {0.5f, 1, 2}))},
+        {"psd", Psd([] {
+             PsdDocument doc;
+             doc.width = 5;
+             doc.height = 2;
+             doc.channels.assign(3, {1, 1, 1, 9, 8, 7, 7, 7, 7, 7});
+             doc.runLength = true;
+             return doc;
+         }())},
     };
 }
 
@@ -185,6 +202,23 @@ std::vector<Lie> LyingFiles() {
         {"TiffOf100000Squared", TiffClaiming(100000, 100000), true, "too large"},
         {"TgaOf65535Squared", TgaClaiming(65535, 65535), true, "damaged"},
         {"BmpOf65535Squared", BmpClaiming(65535, -65535), true, "too large: 65535 \u00d7 65535"},
+        // The limit counts pixels, whatever the shape.
+        {"BmpStripOf20000By2", SolidBmp(20000, 2, kColour), false, ""},
+        {"BmpStripOf40000By2", SolidBmp(40000, 2, kColour), false, ""},
+        {"BmpOneColumnPastTheLimit", BmpClaiming(16385, 16384), true,
+         "too large: 16385 \u00d7 16384"},
+        {"BmpStripPastTheLimit", BmpClaiming(268'435'457, 1), true,
+         "too large: 268435457 \u00d7 1"},
+        {"JpegOneColumnPastTheLimit", JpegClaiming(16385, 16384), true,
+         "too large: 16385 \u00d7 16384"},
+        {"TiffStripPastTheLimit", TiffClaiming(300'000'000, 1), true, "too large"},
+        // Thousands of scans would keep either JPEG reader busy for minutes.
+        {"JpegOf500Scans", ManyScanJpeg(500, false), false, ""},
+        {"JpegOf501Scans", ManyScanJpeg(501, false), true, "more than 500 progressive scans"},
+        {"JpegOf20000Scans", ManyScanJpeg(20'000, false), true, "more than 500 progressive scans"},
+        {"JpegForQtOf500Scans", ManyScanJpeg(500, true), false, ""},
+        {"JpegForQtOf20000Scans", ManyScanJpeg(20'000, true), true,
+         "more than 500 progressive scans"},
         {"RleBmpOfTheLargestSideInAFewBytes", SkippingRleBmp(16384), true,
          "too large for the memory available"},
         {"WmfOf32767InchesSquare", Wmf(32767, 32767, 1, WmfRecord(0, {})), true,
@@ -202,6 +236,31 @@ std::vector<Lie> LyingFiles() {
          IconClaiming(65535, {{2, std::uint32_t(png.size()), pastDirectory}}, png), true,
          "damaged"},
         {"IconOf4096EntriesSharingOneImage", IconClaiming(4096, manyPointingAtOne, png), false, ""},
+        {"DdsOf65535Squared", Dds(65535, 65535, FourCc("DXT1"), SolidBc1Block(0)), true,
+         "too large: 65535 \u00d7 65535"},
+        {"DdsOfNoPixels", Dds(0, 16, FourCc("DXT1"), SolidBc1Block(0)), true, "damaged"},
+        {"DdsOfTheLargestSideInOneBlock", Dds(16384, 16384, FourCc("DXT5"), std::string(16, '\0')),
+         true, "cut short"},
+        {"DdsWithAHugeMipCount", Dds(4, 4, FourCc("DXT1"), SolidBc1Block(0), 0xFFFFFFFF), false,
+         ""},
+        {"DdsMasksOutsideThePixel", Dds(1, 1, {kDdsRgb, {}, 16, 0xFF0000, 0xFF00, 0xFF}, "ab"),
+         true, "damaged"},
+        {"HdrOf65535Squared", Radiance("-Y 65535 +X 65535", FlatScanline({{1, 2, 3, 4}})), true,
+         "too large: 65535 \u00d7 65535"},
+        {"HdrRunPastItsScanline", Radiance("-Y 1 +X 8", std::string("\x02\x02\x00\x08\xFF\x01", 6)),
+         true, "damaged"},
+        {"HdrOfTheLargestSideInAFewRuns",
+         Radiance("-Y 16384 +X 16384", RunLengthScanline(std::vector<Rgbe>(16384, {1, 2, 3, 128}))),
+         true, ""},
+        {"PsdOf30000Squared", Psd([] {
+             PsdDocument doc;
+             doc.width = doc.height = 30000;
+             doc.channels.resize(3);
+             doc.withImageData = false;
+             return doc;
+         }()),
+         true, "too large: 30000 \u00d7 30000"},
+        {"PsdOfNoPixels", Psd(PsdDocument{}), true, "damaged"},
     };
 }
 

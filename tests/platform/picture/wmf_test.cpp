@@ -44,6 +44,15 @@ TEST_F(Metafile, PlaceableOneTakesItsSizeAt96Dpi) {
     EXPECT_EQ(image.pixel(48, 24), qRgb(255, 0, 0));
 }
 
+// Drawing 268 million pixels takes seconds; the helper's limits grow with the
+// declared size, so the largest picture renders on a slow machine too.
+TEST_F(Metafile, TheLargestOneRenders) {
+    const QImage image = platform::LoadPicture(
+        folder_.write("largest.wmf", picturetest::RedRectangleWmf(16384, 16384, 96)));
+    ASSERT_EQ(image.size(), QSize(16384, 16384));
+    EXPECT_EQ(image.pixel(16000, 16000), qRgb(255, 0, 0));
+}
+
 TEST_F(Metafile, StandardOneWithoutPlaceableHeaderLoads) {
     const std::string placeable = picturetest::RedRectangleWmf(200, 100, 1440);
     const QImage image = platform::LoadPicture(folder_.write("plain.wmf", placeable.substr(22)));

@@ -84,6 +84,18 @@ TEST(mounts_MountOfPath, LongestPrefixOnAComponentBoundary) {
     EXPECT_EQ(platform::MountOfPath({}, "/x"), nullptr);
 }
 
+TEST(mounts_DriveOfPath, TheLongestPrefixAmongMountsThatHoldUserFiles) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/mnt/a/tex.bmp", "/mnt/a"},
+        {"/run/user/1000/x", "/"},  // run-time state, no drive of its own
+        {"/proc/self", "/"},
+        {"/tmp/x", "/tmp"},
+    };
+    for (const auto& [path, drive] : cases)
+        EXPECT_EQ(platform::DriveOfPath(kMounts, path), drive) << path;
+    EXPECT_EQ(platform::DriveOfPath({}, "/x"), "/");
+}
+
 TEST(mounts_ReadMountTable, TheRootFolderIsOnItsMount) {
     const std::vector<MountEntry> mounts = platform::ReadMountTable();
     const MountEntry* root = platform::MountOfPath(mounts, "/");

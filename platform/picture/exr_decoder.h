@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+#include <string_view>
+
+namespace platform::picture {
+
+// OpenEXR pictures through libOpenEXR: the first part of scanline and tiled
+// files, half, float or integer channels, RGB(A), luminance and chroma,
+// shown through the view transform.
+
+bool IsExr(std::string_view bytes);  // starts with the magic number 76 2f 31 01
+
+// Decode to Format_RGB32, or Format_ARGB32_Premultiplied with an alpha
+// channel; throw DecodeError.
+QImage DecodeExr(std::string_view bytes);
+
+}  // namespace platform::picture

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QImage>
+#include <string_view>
+
+namespace platform::picture {
+
+// Photoshop documents (PSD and the large-document PSB): the merged image the
+// file stores beside its layers, raw or run-length, 8 or 16 bits per channel,
+// in RGB, grayscale (and duotone), CMYK and indexed colour. A document saved
+// without a merged image fails.
+
+bool IsPsd(std::string_view bytes);  // "8BPS", version 1 or 2
+
+// Decode to Format_RGB32, or Format_ARGB32_Premultiplied when the merged
+// image has transparency; throw DecodeError.
+QImage DecodePsd(std::string_view bytes);
+
+}  // namespace platform::picture

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+#include <string_view>
+
+namespace platform::picture {
+
+// Radiance RGBE pictures (.hdr, .pic): flat and run-length scanlines, in any
+// of the orientations the resolution line can give, shown through the view
+// transform.
+
+bool IsRadiance(std::string_view bytes);  // "#?RADIANCE" or "#?RGBE"
+
+// Decode to Format_RGB32; throw DecodeError.
+QImage DecodeRadiance(std::string_view bytes);
+
+}  // namespace platform::picture

@@ -1,0 +1,250 @@
+#include "tests/platform/picture/texture_fixtures.h"
+
+#include <ImfChannelList.h>
+#include <ImfFrameBuffer.h>
+#include <ImfHeader.h>
+#include <ImfIO.h>
+#include <ImfOutputFile.h>
+#include <ImfTiledOutputFile.h>
+
+#include <cstring>
+
+#include "tests/platform/picture/picture_fixtures.h"
+
+namespace picturetest {
+namespace {
+
+std::uint32_t FourCcValue(std::string_view name) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < name.size() && i < 4; ++i)
+        value |= std::uint32_t(std::uint8_t(name[i])) << (8 * i);
+    return value;
+}
+
+std::string DdsHeader(std::uint32_t width, std::uint32_t height, const DdsPixelFormat& format,
+                      std::uint32_t mipCount, std::uint32_t caps2) {
+    Bytes header;
+    header.raw("DDS ").u32(124).u32(0x1007 | (mipCount > 1 ? 0x20000 : 0)).u32(height).u32(width);
+    header.u32(0).u32(0).u32(mipCount);
+    for (int i = 0; i < 11; ++i) header.u32(0);
+    header.u32(32).u32(format.flags).u32(FourCcValue(format.fourCc)).u32(format.bitCount);
+    header.u32(format.red).u32(format.green).u32(format.blue).u32(format.alpha);
+    header.u32(0x1000 | (caps2 ? 0x8 : 0)).u32(caps2).u32(0).u32(0).u32(0);
+    return header.str();
+}
+
+// Big-endian fields for Photoshop files.
+class BigBytes {
+  public:
+    BigBytes& u8(unsigned value) {
+        bytes_.push_back(char(value & 0xFF));
+        return *this;
+    }
+    BigBytes& u16(unsigned value) { return u8(value >> 8).u8(value); }
+    BigBytes& u32(std::uint32_t value) { return u16(value >> 16).u16(value & 0xFFFF); }
+    BigBytes& u64(std::uint64_t value) {
+        return u32(std::uint32_t(value >> 32)).u32(std::uint32_t(value));
+    }
+    BigBytes& raw(std::string_view bytes) {
+        bytes_.append(bytes);
+        return *this;
+    }
+    const std::string& str() const { return bytes_; }
+
+  private:
+    std::string bytes_;
+};
+
+// PackBits with runs of three or more, literals between them.
+std::string PackBits(const std::string& row) {
+    std::string packed;
+    for (std::size_t at = 0; at < row.size();) {
+        std::size_t run = 1;
+        while (at + run < row.size() && row[at + run] == row[at] && run < 128) ++run;
+        if (run >= 3) {
+            packed += char(257 - run);
+            packed += row[at];
+            at += run;
+            continue;
+        }
+        std::size_t literal = 0;
+        while (at + literal < row.size() && literal < 128) {
+            const std::size_t next = at + literal;
+            if (next + 2 < row.size() && row[next] == row[next + 1] && row[next] == row[next + 2])
+                break;
+            ++literal;
+        }
+        packed += char(literal - 1);
+        packed += row.substr(at, literal);
+        at += literal;
+    }
+    return packed;
+}
+
+class MemoryOutput : public Imf::OStream {
+  public:
+    MemoryOutput() : Imf::OStream("memory") {}
+    void write(const char c[], int n) override {
+        if (at_ + std::size_t(n) > bytes_.size()) bytes_.resize(at_ + std::size_t(n));
+        std::memcpy(bytes_.data() + at_, c, std::size_t(n));
+        at_ += std::size_t(n);
+    }
+    std::uint64_t tellp() override { return at_; }
+    void seekp(std::uint64_t position) override { at_ = position; }
+    const std::string& str() const { return bytes_; }
+
+  private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::string Dds(std::uint32_t width, std::uint32_t height, const DdsPixelFormat& format,
+                const std::string& data, std::uint32_t mipCount, std::uint32_t caps2) {
+    return DdsHeader(width, height, format, mipCount, caps2) + data;
+}
+
+std::string DdsDx10(std::uint32_t width, std::uint32_t height, std::uint32_t dxgiFormat,
+                    std::uint32_t arraySize, const std::string& data) {
+    Bytes dx10;
+    dx10.u32(dxgiFormat).u32(3).u32(0).u32(arraySize).u32(0);
+    return DdsHeader(width, height, FourCc("DX10"), 1, 0) + dx10.str() + data;
+}
+
+std::string SolidBc1Block(std::uint16_t colour) {
+    return Bytes().u16(colour).u16(colour).u32(0).str();
+}
+
+BlockWriter& BlockWriter::put(std::uint64_t value, int bits) {
+    for (int i = 0; i < bits; ++i, ++at_)
+        if (value >> i & 1) bytes_[std::size_t(at_ / 8)] |= std::uint8_t(1u << (at_ % 8));
+    return *this;
+}
+
+std::string BlockWriter::str() const { return std::string(bytes_.begin(), bytes_.end()); }
+
+std::string Radiance(std::string_view resolution, const std::string& scanlines) {
+    return "#?RADIANCE\n# made by the tests\nFORMAT=32-bit_rle_rgbe\nEXPOSURE=1.0\n\n" +
+           std::string(resolution) + "\n" + scanlines;
+}
+
+std::string FlatScanline(const std::vector<Rgbe>& pixels) {
+    std::string bytes;
+    for (const Rgbe& p : pixels) bytes.append(reinterpret_cast<const char*>(p.data()), 4);
+    return bytes;
+}
+
+std::string RunLengthScanline(const std::vector<Rgbe>& pixels) {
+    const std::size_t width = pixels.size();
+    std::string bytes = {2, 2, char(width >> 8), char(width & 0xFF)};
+    for (std::size_t c = 0; c < 4; ++c) {
+        std::string component;
+        for (const Rgbe& p : pixels) component += char(p[c]);
+        for (std::size_t at = 0; at < width;) {
+            std::size_t run = 1;
+            while (at + run < width && component[at + run] == component[at] && run < 127) ++run;
+            if (run >= 3) {
+                bytes += char(128 + run);
+                bytes += component[at];
+                at += run;
+            } else {
+                const std::size_t literal = std::min<std::size_t>(run, width - at);
+                bytes += char(literal);
+                bytes += component.substr(at, literal);
+                at += literal;
+            }
+        }
+    }
+    return bytes;
+}
+
+std::string Exr(int width, int height, ExrLayout layout,
+                const std::vector<std::array<float, 3>>& rgb) {
+    const Imf::PixelType type = layout.halfFloats ? Imf::HALF : Imf::FLOAT;
+    Imf::Header header(width, height);
+    header.compression() = Imf::NO_COMPRESSION;
+    for (const char* name : {"R", "G", "B"}) header.channels().insert(name, Imf::Channel(type));
+    if (layout.tiled) header.setTileDescription(Imf::TileDescription(2, 2, Imf::ONE_LEVEL));
+
+    std::vector<std::array<Imath::half, 3>> halves(rgb.size());
+    for (std::size_t i = 0; i < rgb.size(); ++i)
+        for (std::size_t c = 0; c < 3; ++c) halves[i][c] = rgb[i][c];
+    Imf::FrameBuffer frame;
+    for (std::size_t c = 0; c < 3; ++c) {
+        char* base = layout.halfFloats ? reinterpret_cast<char*>(&halves[0][c])
+                                       : reinterpret_cast<char*>(const_cast<float*>(&rgb[0][c]));
+        const std::size_t pixel = layout.halfFloats ? sizeof(halves[0]) : sizeof(rgb[0]);
+        frame.insert(std::string(1, "RGB"[c]),
+                     Imf::Slice(type, base, pixel, pixel * std::size_t(width)));
+    }
+    MemoryOutput out;
+    if (layout.tiled) {
+        Imf::TiledOutputFile file(out, header);
+        file.setFrameBuffer(frame);
+        file.writeTiles(0, file.numXTiles() - 1, 0, file.numYTiles() - 1);
+    } else {
+        Imf::OutputFile file(out, header);
+        file.setFrameBuffer(frame);
+        file.writePixels(height);
+    }
+    return out.str();
+}
+
+std::string Psd(const PsdDocument& doc) {
+    BigBytes file;
+    file.raw("8BPS").u16(doc.large ? 2 : 1).u32(0).u16(0).u16(unsigned(doc.channels.size()));
+    file.u32(std::uint32_t(doc.height)).u32(std::uint32_t(doc.width)).u16(unsigned(doc.depth));
+    file.u16(unsigned(doc.mode));
+    file.u32(std::uint32_t(doc.colourData.size())).raw(doc.colourData);
+
+    // The version-information resource: version, "has real merged data", two empty names, version.
+    const std::string versionInfo =
+        BigBytes().u32(1).u8(doc.mergedImageIsReal ? 1 : 0).u32(0).u32(0).u32(1).str();
+    BigBytes resources;
+    resources.raw("8BIM")
+        .u16(0x0421)
+        .u16(0)
+        .u32(std::uint32_t(versionInfo.size()))
+        .raw(versionInfo)
+        .u8(0);
+    file.u32(std::uint32_t(resources.str().size())).raw(resources.str());
+
+    BigBytes layers;  // layer info of no layers (its count says whether the merged image has alpha)
+    if (doc.large)
+        layers.u64(2);
+    else
+        layers.u32(2);
+    layers.u16(doc.mergedTransparency ? 0xFFFF : 0);
+    if (doc.large)
+        file.u64(layers.str().size()).raw(layers.str());
+    else
+        file.u32(std::uint32_t(layers.str().size())).raw(layers.str());
+    if (!doc.withImageData) return file.str();
+
+    std::vector<std::string> rows;
+    for (const auto& plane : doc.channels)
+        for (int y = 0; y < doc.height; ++y) {
+            BigBytes row;
+            for (int x = 0; x < doc.width; ++x) {
+                const std::uint16_t v = plane[std::size_t(y * doc.width + x)];
+                if (doc.depth == 8)
+                    row.u8(v);
+                else
+                    row.u16(v);
+            }
+            rows.push_back(doc.runLength ? PackBits(row.str()) : row.str());
+        }
+    file.u16(doc.runLength ? 1 : 0);
+    if (doc.runLength)
+        for (const std::string& row : rows) {
+            if (doc.large)
+                file.u32(std::uint32_t(row.size()));
+            else
+                file.u16(unsigned(row.size()));
+        }
+    for (const std::string& row : rows) file.raw(row);
+    return file.str();
+}
+
+}  // namespace picturetest

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Small files of the texture artists' formats, built byte by byte (OpenEXR
+// with its own library), for the loader's tests.
+namespace picturetest {
+
+// ---- DDS ----
+constexpr std::uint32_t kDdsFourCc = 0x4, kDdsRgb = 0x40, kDdsAlphaPixels = 0x1,
+                        kDdsLuminance = 0x20000;
+constexpr std::uint32_t kDdsCubeMap = 0xFE00;  // cube map with all six faces
+
+struct DdsPixelFormat {
+    std::uint32_t flags;
+    std::string_view fourCc;  // four characters, or empty
+    std::uint32_t bitCount = 0, red = 0, green = 0, blue = 0, alpha = 0;
+};
+
+// The header for a width × height texture, then `data` as it is.
+std::string Dds(std::uint32_t width, std::uint32_t height, const DdsPixelFormat& format,
+                const std::string& data, std::uint32_t mipCount = 1, std::uint32_t caps2 = 0);
+// The same with the DX10 extension naming a DXGI format.
+std::string DdsDx10(std::uint32_t width, std::uint32_t height, std::uint32_t dxgiFormat,
+                    std::uint32_t arraySize, const std::string& data);
+inline DdsPixelFormat FourCc(std::string_view name) { return {kDdsFourCc, name}; }
+
+// A BC1 block of one colour (RGB565).
+std::string SolidBc1Block(std::uint16_t colour);
+
+// Packs fields into a 128-bit block, lowest bit first.
+class BlockWriter {
+  public:
+    BlockWriter& put(std::uint64_t value, int bits);
+    std::string str() const;
+
+  private:
+    std::array<std::uint8_t, 16> bytes_{};
+    int at_ = 0;
+};
+
+// ---- Radiance ----
+using Rgbe = std::array<std::uint8_t, 4>;
+// A Radiance file with the given resolution line and scanline bytes.
+std::string Radiance(std::string_view resolution, const std::string& scanlines);
+std::string FlatScanline(const std::vector<Rgbe>& pixels);
+// The adaptive run-length form: runs of repeated components, literals otherwise.
+std::string RunLengthScanline(const std::vector<Rgbe>& pixels);
+
+// ---- OpenEXR ----
+struct ExrLayout {
+    bool halfFloats;
+    bool tiled;
+};
+// An RGB file, uncompressed, whose pixel x, y is rgb[y * width + x].
+std::string Exr(int width, int height, ExrLayout layout,
+                const std::vector<std::array<float, 3>>& rgb);
+
+// ---- Photoshop ----
+struct PsdDocument {
+    int width, height;
+    int depth;                                         // 8 or 16
+    int mode;                                          // 1 grey, 2 indexed, 3 RGB, 4 CMYK
+    std::vector<std::vector<std::uint16_t>> channels;  // planes, row by row
+    bool runLength = false;
+    bool large = false;               // PSB
+    std::string colourData;           // the palette of indexed documents
+    bool mergedImageIsReal = true;    // the version-information resource says so
+    bool withImageData = true;        // the merged-image section is there
+    bool mergedTransparency = false;  // a negative layer count
+};
+std::string Psd(const PsdDocument& document);
+
+}  // namespace picturetest

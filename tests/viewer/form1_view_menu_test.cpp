@@ -1,0 +1,159 @@
+// The View menu on the running window: zoom kept across files, offset by
+// half, the status bar, and the classic view back at 100 %.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "tests/viewer/form1_fixture.h"
+#include "viewer/rules/titles.h"
+#include "viewer/texture_view.h"
+
+namespace viewer::testing {
+namespace {
+
+class Form1ViewMenuTest : public Form1Test {
+  protected:
+    // The window after every pending layout and paint.
+    void settle() {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    void trigger(QAction& item) {
+        item.trigger();
+        settle();
+    }
+    QImage backing() { return form_->surface().backingImage(); }
+};
+
+TEST_F(Form1ViewMenuTest, ZoomIsKeptAcrossFilesAndActualSizeRestoresTheClassicView) {
+    const QImage first = DistinctTexture(64, 32);
+    const QImage second = DistinctTexture(40, 24);
+    const std::string firstPath = SaveTexture(folder_, "a.bmp", first);
+    SaveTexture(folder_, "b.bmp", second);
+    start();
+    clickEntry(0);
+    const QImage classic = backing();
+    const QString title = form_->windowTitle();
+
+    trigger(form_->mn_ZoomOut());
+    EXPECT_EQ(form_->ZoomStep(), -1);
+    EXPECT_EQ(form_->windowTitle(), title);
+    EXPECT_EQ(form_->picImage().geometry(), QRect(160, 16, 32, 16));
+    EXPECT_EQ(form_->Shape1().width, 37);
+    EXPECT_EQ(form_->Shape1().height, 21);
+    EXPECT_TRUE(tiledWith(MakeTextureView(first, {32, 16}, false, {32, 16})));
+
+    clickEntry(1);
+    EXPECT_EQ(form_->ZoomStep(), -1);
+    EXPECT_EQ(form_->TileWidth(), 20);
+    EXPECT_EQ(form_->TileHeight(), 12);
+    EXPECT_TRUE(tiledWith(MakeTextureView(second, {20, 12}, false, {20, 12})));
+
+    trigger(form_->mn_ZoomIn());
+    trigger(form_->mn_ZoomIn());
+    EXPECT_EQ(form_->TileWidth(), 80);
+    EXPECT_TRUE(tiledWith(MakeTextureView(second, {80, 48}, false, {80, 48})));
+
+    clickEntry(0);
+    trigger(form_->mn_ActualSize());
+    EXPECT_EQ(form_->ZoomStep(), 0);
+    EXPECT_EQ(form_->picImage().geometry(), QRect(160, 16, 64, 32));
+    EXPECT_EQ(form_->Shape1().width, 69);
+    EXPECT_EQ(backing(), classic);
+    EXPECT_EQ(form_->windowTitle(), FileTitle(firstPath, 64, 32));
+    EXPECT_EQ(beeps_, 0);
+}
+
+TEST_F(Form1ViewMenuTest, ZoomStopsAtSixteenthAndSixteenTimes) {
+    start();
+    for (int i = 0; i < 6; ++i) trigger(form_->mn_ZoomOut());
+    EXPECT_EQ(form_->ZoomStep(), -4);
+    EXPECT_FALSE(form_->mn_ZoomOut().isEnabled());
+    for (int i = 0; i < 10; ++i) trigger(form_->mn_ZoomIn());
+    EXPECT_EQ(form_->ZoomStep(), 4);
+    EXPECT_FALSE(form_->mn_ZoomIn().isEnabled());
+    EXPECT_TRUE(form_->mn_ZoomOut().isEnabled());
+    EXPECT_EQ(form_->mn_ActualSize().shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
+    EXPECT_TRUE(form_->mn_ZoomIn().shortcuts().contains(QKeySequence(QKeySequence::ZoomIn)));
+    EXPECT_TRUE(form_->mn_ZoomOut().shortcuts().contains(QKeySequence(QKeySequence::ZoomOut)));
+}
+
+TEST_F(Form1ViewMenuTest, ATextureTooLargeForTheZoomTakesTheLoadingFailurePath) {
+    SaveTexture(folder_, "a.bmp", DistinctTexture(64, 32));
+    SaveTexture(folder_, "b.bmp", DistinctTexture(2100, 4));
+    start();
+    clickEntry(0);
+    for (int i = 0; i < 4; ++i) trigger(form_->mn_ZoomIn());
+    ASSERT_EQ(form_->ZoomStep(), 4);
+    EXPECT_EQ(form_->TileWidth(), 1024);
+    const QImage tiles = backing();
+    clickEntry(1);  // 2100 × 16 is past the 16-bit range
+    EXPECT_EQ(beeps_, 1);
+    EXPECT_EQ(form_->windowTitle(), FailureTitle());
+    EXPECT_FALSE(form_->Shape1().visible);
+    EXPECT_EQ(backing(), tiles);
+
+    // Zooming in on a texture that can't take it beeps and keeps the view.
+    trigger(form_->mn_ActualSize());
+    for (int i = 0; i < 3; ++i) trigger(form_->mn_ZoomIn());
+    EXPECT_EQ(form_->ZoomStep(), 3);
+    EXPECT_EQ(form_->TileWidth(), 16800);
+    trigger(form_->mn_ZoomIn());
+    EXPECT_EQ(form_->ZoomStep(), 3);
+    EXPECT_EQ(beeps_, 2);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(Form1ViewMenuTest, OffsetByHalfRollsEveryCopy) {
+    const QImage texture = DistinctTexture(37, 23);
+    SaveTexture(folder_, "odd.bmp", texture);
+    start();
+    clickEntry(0);
+    const QImage classic = backing();
+    trigger(form_->mn_OffsetByHalf());
+    ASSERT_TRUE(form_->mn_OffsetByHalf().isChecked());
+    EXPECT_EQ(form_->TileWidth(), 37);
+    EXPECT_TRUE(tiledWith(MakeTextureView(texture, {37, 23}, true, {37, 23})));
+    // The corner pixel in the middle of copies across the window.
+    for (const QPoint copy : {QPoint(0, 0), QPoint(5, 3), QPoint(20, 10)})
+        EXPECT_EQ(backing().pixel(18 + 37 * copy.x(), 11 + 23 * copy.y()), texture.pixel(0, 0));
+    trigger(form_->mn_OffsetByHalf());
+    EXPECT_EQ(backing(), classic);
+}
+
+TEST_F(Form1ViewMenuTest, StatusBarShowsTheFactsAndTheColumnFollowsTheSmallerClient) {
+    SaveTexture(folder_, "a.bmp", DistinctTexture(64, 32));
+    SaveTexture(folder_, "b.bmp", DistinctTexture(2, 9));
+    start();
+    EXPECT_FALSE(form_->StatusBar().isVisible());
+    const int fullHeight = form_->surface().height();
+    clickEntry(0);
+    trigger(form_->mn_StatusBar());
+    ASSERT_TRUE(form_->StatusBar().isVisible());
+    EXPECT_LT(form_->surface().height(), fullHeight);
+    const QRect combo = form_->PatternCombo().geometry();
+    EXPECT_EQ(combo.bottom() + 1, form_->surface().height());
+    EXPECT_LE(form_->FileList().geometry().bottom(), combo.top());
+    EXPECT_TRUE(tiledWith(DistinctTexture(64, 32)));
+
+    ViewStatusBar::Facts facts = form_->StatusBar().facts();
+    EXPECT_EQ(facts.zoom, "100 %");
+    EXPECT_EQ(facts.position, "1 / 2");
+    EXPECT_EQ(facts.fileSize, "6.1 KiB");  // 54 + 64 × 32 × 3 bytes
+    EXPECT_TRUE(facts.seams.startsWith("Seams: H ")) << facts.seams.toStdString();
+
+    trigger(form_->mn_ZoomOut());
+    clickEntry(1);
+    facts = form_->StatusBar().facts();
+    EXPECT_EQ(facts.zoom, "50 %");
+    EXPECT_EQ(facts.position, "2 / 2");
+    EXPECT_EQ(facts.seams, "");  // too narrow to score
+
+    trigger(form_->mn_StatusBar());
+    EXPECT_FALSE(form_->StatusBar().isVisible());
+    EXPECT_EQ(form_->surface().height(), fullHeight);
+}
+
+}  // namespace
+}  // namespace viewer::testing

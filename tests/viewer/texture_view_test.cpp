@@ -1,0 +1,244 @@
+// The zoomed and rolled views of a texture, against what each pixel must be.
+#include "viewer/texture_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "tests/support/qt_printers.h"
+#include "viewer/seam_measure.h"
+
+namespace viewer {
+namespace {
+
+// Smooth waves whose periods divide the texture: seamless at 100 %.
+QImage SeamlessTexture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    const double tau = 2 * std::numbers::pi;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double u = tau * x / width;
+            const double v = tau * y / height;
+            const auto level = [](double wave) {
+                return static_cast<int>(std::lround(128 + wave));
+            };
+            image.setPixel(x, y,
+                           qRgb(level(100 * std::sin(u)), level(90 * std::cos(2 * v)),
+                                level(50 * std::sin(u + v) + 40 * std::cos(3 * u))));
+        }
+    return image;
+}
+
+// The largest step of one channel between neighbouring pixels inside the
+// image, and the largest across its wrap edge, in one direction.
+struct Steps {
+    int interior = 0;
+    int wrapEdge = 0;
+};
+
+int ChannelStep(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+Steps AcrossColumns(const QImage& image) {
+    Steps steps;
+    const int last = image.width() - 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < last; ++x)
+            steps.interior =
+                std::max(steps.interior, ChannelStep(image.pixel(x, y), image.pixel(x + 1, y)));
+        steps.wrapEdge =
+            std::max(steps.wrapEdge, ChannelStep(image.pixel(last, y), image.pixel(0, y)));
+    }
+    return steps;
+}
+
+QImage Transposed(const QImage& image) { return image.transformed(QTransform(0, 1, 1, 0, 0, 0)); }
+
+struct ShrinkCase {
+    const char* name;
+    QSize texture;
+    QSize tile;
+};
+
+class Shrinking : public ::testing::TestWithParam<ShrinkCase> {};
+
+TEST_P(Shrinking, ASeamlessTextureStaysSeamless) {
+    const QImage texture = SeamlessTexture(GetParam().texture.width(), GetParam().texture.height());
+    const QImage view = MakeTextureView(texture, GetParam().tile, false, GetParam().tile);
+    ASSERT_EQ(view.size(), GetParam().tile);
+    for (const QImage& image : {view, Transposed(view)}) {
+        const Steps steps = AcrossColumns(image);
+        // One level of rounding either way.
+        EXPECT_LE(steps.wrapEdge, steps.interior + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Shrinking,
+                         ::testing::Values(ShrinkCase{"half", {90, 66}, {45, 33}},
+                                           ShrinkCase{"quarter", {90, 66}, {22, 16}},
+                                           ShrinkCase{"third", {90, 66}, {30, 22}},
+                                           ShrinkCase{"sixteenth", {300, 200}, {19, 12}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Shrinking, EachPixelIsTheMeanOfTheAreaItCovers) {
+    QImage texture(4, 2, QImage::Format_RGB32);
+    const QRgb colours[2][4] = {
+        {qRgb(0, 0, 0), qRgb(100, 8, 1), qRgb(10, 20, 30), qRgb(30, 40, 50)},
+        {qRgb(200, 4, 1), qRgb(100, 0, 1), qRgb(10, 20, 30), qRgb(30, 40, 50)}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) texture.setPixel(x, y, colours[y][x]);
+    const QImage halved = MakeTextureView(texture, {2, 1}, false, {2, 1});
+    EXPECT_EQ(halved.pixel(0, 0), qRgb(100, 3, 1));
+    EXPECT_EQ(halved.pixel(1, 0), qRgb(20, 30, 40));
+    // Three pixels into two: the middle one counts half for each.
+    QImage row(3, 1, QImage::Format_RGB32);
+    row.setPixel(0, 0, qRgb(0, 0, 0));
+    row.setPixel(1, 0, qRgb(100, 100, 100));
+    row.setPixel(2, 0, qRgb(200, 200, 200));
+    const QImage two = MakeTextureView(row, {2, 1}, false, {2, 1});
+    EXPECT_EQ(two.pixel(0, 0), qRgb(33, 33, 33));
+    EXPECT_EQ(two.pixel(1, 0), qRgb(167, 167, 167));
+}
+
+TEST(Enlarging, RepeatsEachPixel) {
+    const QImage texture = SeamlessTexture(5, 3);
+    const QImage view = MakeTextureView(texture, {20, 12}, false, {20, 12});
+    ASSERT_EQ(view.size(), QSize(20, 12));
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(view.pixel(x, y), texture.pixel(x / 4, y / 4)) << x << ", " << y;
+}
+
+struct OffsetCase {
+    const char* name;
+    QSize texture;
+    QSize tile;
+};
+
+class OffsetByHalf : public ::testing::TestWithParam<OffsetCase> {};
+
+// The original's four corner pixels meet in the middle of the copy, each
+// seen as large as the zoom makes a pixel.
+TEST_P(OffsetByHalf, PutsTheCornersInTheMiddle) {
+    const QSize size = GetParam().texture;
+    const QSize tile = GetParam().tile;
+    const QImage texture = SeamlessTexture(size.width(), size.height());
+    const QImage plain = MakeTextureView(texture, tile, false, tile);
+    const QImage rolled = MakeTextureView(texture, tile, true, tile);
+    const int midX = tile.width() / 2;
+    const int midY = tile.height() / 2;
+    const int right = tile.width() - 1;
+    const int bottom = tile.height() - 1;
+    EXPECT_EQ(rolled.pixel(midX, midY), plain.pixel(0, 0));
+    EXPECT_EQ(rolled.pixel(midX - 1, midY), plain.pixel(right, 0));
+    EXPECT_EQ(rolled.pixel(midX, midY - 1), plain.pixel(0, bottom));
+    EXPECT_EQ(rolled.pixel(midX - 1, midY - 1), plain.pixel(right, bottom));
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x)
+            ASSERT_EQ(rolled.pixel((x + midX) % tile.width(), (y + midY) % tile.height()),
+                      plain.pixel(x, y));
+    if (tile == size) {
+        EXPECT_EQ(plain, texture);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, OffsetByHalf,
+                         ::testing::Values(OffsetCase{"actual_size_odd", {7, 5}, {7, 5}},
+                                           OffsetCase{"actual_size_even", {8, 6}, {8, 6}},
+                                           OffsetCase{"doubled", {7, 5}, {14, 10}},
+                                           OffsetCase{"halved", {40, 30}, {20, 15}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VisiblePart, IsTheTopLeftOfTheWholeView) {
+    const QImage texture = SeamlessTexture(37, 23);
+    for (const bool rolled : {false, true}) {
+        const QImage whole = MakeTextureView(texture, {148, 92}, rolled, {148, 92});
+        const QImage part = MakeTextureView(texture, {148, 92}, rolled, {100, 500});
+        EXPECT_EQ(part, whole.copy(0, 0, 100, 92)) << rolled;
+    }
+}
+
+// A pattern whose colours shift by three every row: every pair of
+// neighbours, the wrap edge's included, differs alike.
+QImage ShiftedPattern() {
+    QImage image(8, 8, QImage::Format_RGB32);
+    const auto triangle = [](int k) { return 32 * std::min(k, 8 - k); };
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const int k = (x + 3 * y) % 8;
+            image.setPixel(x, y,
+                           qRgb(triangle(k) + 40, 200 - triangle(k), triangle((k + 2) % 8) + 60));
+        }
+    return image;
+}
+
+TEST(SeamScore, SeamlessPatternScoresOne) {
+    const auto scores = MeasureSeams(ShiftedPattern());
+    ASSERT_TRUE(scores);
+    EXPECT_NEAR(scores->horizontal, 1.0, 1e-9);
+    EXPECT_NEAR(scores->vertical, 1.0, 1e-9);
+}
+
+TEST(SeamScore, OneChangedColumnShowsAsAHorizontalSeam) {
+    QImage texture = ShiftedPattern();
+    for (int y = 0; y < 8; ++y) texture.setPixel(7, y, qRgb(255, 255, 255));
+    const auto scores = MeasureSeams(texture);
+    ASSERT_TRUE(scores);
+    EXPECT_GE(scores->horizontal, 2.0);
+    EXPECT_LT(scores->vertical, 1.5);
+}
+
+TEST(SeamScore, FlatAndTinyTextures) {
+    QImage flat(16, 9, QImage::Format_RGB32);
+    flat.fill(qRgb(90, 90, 90));
+    const auto scores = MeasureSeams(flat);
+    ASSERT_TRUE(scores);
+    EXPECT_EQ(scores->horizontal, 1.0);
+    EXPECT_EQ(scores->vertical, 1.0);
+    EXPECT_FALSE(MeasureSeams(QImage(2, 64, QImage::Format_RGB32)));
+    EXPECT_FALSE(MeasureSeams(QImage(64, 2, QImage::Format_RGB32)));
+}
+
+// Sums of colour differences pixel by pixel, on one thread.
+SeamScores ReferenceScores(const QImage& image) {
+    const auto difference = [](QRgb a, QRgb b) {
+        return static_cast<uint64_t>(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                                     std::abs(qBlue(a) - qBlue(b)));
+    };
+    const int w = image.width();
+    const int h = image.height();
+    SeamSums across, down;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            DifferenceSum& right = x + 1 < w ? across.interior : across.wrapEdge;
+            right.total += difference(image.pixel(x, y), image.pixel((x + 1) % w, y));
+            ++right.pairs;
+            DifferenceSum& below = y + 1 < h ? down.interior : down.wrapEdge;
+            below.total += difference(image.pixel(x, y), image.pixel(x, (y + 1) % h));
+            ++below.pairs;
+        }
+    return {SeamScore(across), SeamScore(down)};
+}
+
+TEST(SeamScore, ALargeTextureOnManyThreadsCountsEveryPair) {
+    // Big enough to be split among threads; rows differ a lot, so a pair of
+    // rows left out where two runs meet changes the score.
+    QImage texture(1024, 1031, QImage::Format_RGB32);
+    for (int y = 0; y < texture.height(); ++y)
+        for (int x = 0; x < texture.width(); ++x)
+            texture.setPixel(x, y, qRgb((x * 7) % 256, (y * 101) % 256, (x * y) % 251));
+    const auto scores = MeasureSeams(texture);
+    ASSERT_TRUE(scores);
+    const SeamScores expected = ReferenceScores(texture);
+    EXPECT_DOUBLE_EQ(scores->horizontal, expected.horizontal);
+    EXPECT_DOUBLE_EQ(scores->vertical, expected.vertical);
+}
+
+}  // namespace
+}  // namespace viewer

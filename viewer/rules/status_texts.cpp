@@ -1,0 +1,15 @@
+#include "viewer/rules/status_texts.h"
+
+#include <QLocale>
+
+namespace viewer {
+
+QString ListPositionText(int index, int count) {
+    const QLocale locale;
+    const QString shown = index < 0 ? QStringLiteral("\u2013") : locale.toString(index + 1);
+    return shown + QStringLiteral(" / ") + locale.toString(count);
+}
+
+QString FileSizeText(int64_t bytes) { return QLocale().formattedDataSize(bytes, 1); }
+
+}  // namespace viewer

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLabel>
+#include <QStatusBar>
+
+namespace viewer {
+
+// The main window's status bar: the zoom, the shown entry's place in the
+// file list, the file's size and its seam scores, each in a field of its own.
+class ViewStatusBar : public QStatusBar {
+    Q_OBJECT
+  public:
+    explicit ViewStatusBar(QWidget* parent = nullptr);
+
+    struct Facts {
+        QString zoom;
+        QString position;
+        QString fileSize;
+        QString seams;
+    };
+    void showFacts(const Facts& facts);
+    Facts facts() const;
+
+  private:
+    QLabel* zoom_;
+    QLabel* position_;
+    QLabel* fileSize_;
+    QLabel* seams_;
+};
+
+}  // namespace viewer
