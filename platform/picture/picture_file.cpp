@@ -15,9 +15,9 @@
 
 namespace platform::picture {
 
-LargeBuffer ReadPictureFile(const BytePath& path) {
+OpenedPictureFile OpenPictureFile(const BytePath& path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; fstat then refuses it.
-    const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.valid()) throw DecodeError(ErrnoText(errno));
     struct stat info {};
     if (fstat(file.get(), &info) != 0) throw DecodeError(ErrnoText(errno));
@@ -25,9 +25,17 @@ LargeBuffer ReadPictureFile(const BytePath& path) {
     if (!S_ISREG(info.st_mode)) throw DecodeError("is not a regular file");
     if (static_cast<std::size_t>(info.st_size) > kMaxFileBytes)
         throw DecodeError(FileTooLargeReason());
+    return {std::move(file),
+            {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec}};
+}
 
-    // The file may change size meanwhile: read to its end, within the limit.
-    LargeBuffer bytes(static_cast<std::size_t>(info.st_size) + 1);
+LargeBuffer ReadPictureFile(const BytePath& path) {
+    const OpenedPictureFile file = OpenPictureFile(path);
+    return ReadWholeFile(file.fd.get(), static_cast<std::size_t>(file.identity.size));
+}
+
+LargeBuffer ReadWholeFile(int fd, std::size_t expectedSize) {
+    LargeBuffer bytes(expectedSize + 1);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
@@ -36,7 +44,7 @@ LargeBuffer ReadPictureFile(const BytePath& path) {
             std::memcpy(grown.data(), bytes.data(), filled);
             bytes = std::move(grown);
         }
-        const ssize_t got = read(file.get(), bytes.data() + filled, bytes.size() - filled);
+        const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw DecodeError(ErrnoText(errno));
         if (got == 0) break;
