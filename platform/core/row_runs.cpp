@@ -17,8 +17,7 @@ void ForEachRowRun(int rows, std::size_t totalBytes, std::size_t bytesPerThread,
                    const std::function<void(int begin, int end)>& work) {
     if (rows <= 0) return;
     const std::size_t most =
-        std::min({kMaxThreads, std::size_t{std::max(1u, std::thread::hardware_concurrency())},
-                  static_cast<std::size_t>(rows)});
+        std::min({kMaxThreads, std::size_t{UsableProcessors()}, static_cast<std::size_t>(rows)});
     const auto runs =
         static_cast<int>(std::clamp(totalBytes / bytesPerThread, std::size_t{1}, most));
     const auto runStart = [&](int run) {
@@ -34,6 +33,11 @@ void ForEachRowRun(int rows, std::size_t totalBytes, std::size_t bytesPerThread,
         }
     }
     work(runStart(runs - 1), rows);
+}
+
+unsigned UsableProcessors() {
+    static const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    return processors;
 }
 
 }  // namespace platform

@@ -15,4 +15,9 @@ namespace platform {
 void ForEachRowRun(int rows, std::size_t totalBytes, std::size_t bytesPerThread,
                    const std::function<void(int begin, int end)>& work);
 
+// The processors this process may run on, at least 1, as found on the first
+// call (glibc reads them from /sys on every call otherwise, which a process
+// that may no longer open files cannot).
+unsigned UsableProcessors();
+
 }  // namespace platform

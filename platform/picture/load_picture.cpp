@@ -1,44 +1,17 @@
 #include "platform/picture/load_picture.h"
 
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/core/failure.h"
-#include "platform/picture/bmp_decoder.h"
 #include "platform/picture/decode_error.h"
-#include "platform/picture/jpeg_decoder.h"
+#include "platform/picture/decode_picture.h"
 #include "platform/picture/picture_file.h"
-#include "platform/picture/qt_decoder.h"
 #include "platform/picture/wmf_renderer.h"
 
 namespace platform {
 namespace {
-
-// Magic numbers first; headerless DIBs and TGAs have none, so they come last.
-// When a reader chosen by content fails, the later guesses still get their
-// turn, and its reason is given only if they find nothing either.
-QImage Decode(const QByteArray& bytes) {
-    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    if (picture::IsWmf(view)) return picture::RenderWmf(view);
-    if (picture::IsBmpFile(view)) return picture::DecodeBmpFile(view);
-    if (picture::IsJpeg(view))
-        if (std::optional<QImage> image = picture::DecodeJpeg(view)) return *std::move(image);
-    std::optional<picture::DecodeError> failure;
-    try {
-        if (std::optional<QImage> image = picture::DecodeWithQt(bytes)) return *std::move(image);
-    } catch (const picture::DecodeError& error) {
-        failure = error;
-    }
-    if (picture::LooksLikeDib(view)) return picture::DecodeHeaderlessDib(view);
-    try {
-        if (std::optional<QImage> image = picture::DecodeTga(bytes)) return *std::move(image);
-    } catch (const picture::DecodeError& error) {
-        if (!failure) failure = error;  // a GIF cut short is no damaged TGA
-    }
-    throw failure.value_or(picture::DecodeError("not a picture in a format Mosaivo reads"));
-}
 
 // Runs one step of loading; its ways of failing become a Failure naming the file.
 template <typename Step>
@@ -50,7 +23,7 @@ auto NamingFailures(const QString& name, Step step) -> decltype(step()) {
         reason = error.what();
     } catch (const std::bad_alloc&) {
         // Our own buffers and Qt's containers throw this when memory runs out.
-        reason = "too large for the memory available";
+        reason = picture::kOutOfMemoryReason;
     }
     throw Failure("Cannot show \"" + name.toStdString() + "\": " + reason + ".");
 }
@@ -68,9 +41,12 @@ QImage LoadPicture(const BytePath& path) {
 
 QImage DecodePicture(const QByteArray& bytes, const QString& nameForMessages) {
     return NamingFailures(nameForMessages, [&] {
-        if (bytes.isEmpty()) throw picture::DecodeError("is empty");
-        QImage image = Decode(bytes);
-        if (image.isNull()) throw picture::DecodeError("too large for the memory available");
+        const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        // Metafiles still go to their own helper program, which keeps
+        // libwmf's faults out of this process.
+        if (!picture::IsWmf(view)) return picture::DecodePictureBytes(view);
+        QImage image = picture::RenderWmf(view);
+        if (image.isNull()) throw std::bad_alloc();
         return image;
     });
 }

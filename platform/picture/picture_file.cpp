@@ -19,8 +19,12 @@ LargeBuffer ReadPictureFile(const BytePath& path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; fstat then refuses it.
     const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.valid()) throw DecodeError(ErrnoText(errno));
+    return ReadPictureDescriptor(file.get());
+}
+
+LargeBuffer ReadPictureDescriptor(int fd) {
     struct stat info {};
-    if (fstat(file.get(), &info) != 0) throw DecodeError(ErrnoText(errno));
+    if (fstat(fd, &info) != 0) throw DecodeError(ErrnoText(errno));
     if (S_ISDIR(info.st_mode)) throw DecodeError("is a folder");
     if (!S_ISREG(info.st_mode)) throw DecodeError("is not a regular file");
     if (static_cast<std::size_t>(info.st_size) > kMaxFileBytes)
@@ -37,7 +41,7 @@ LargeBuffer ReadPictureFile(const BytePath& path) {
             std::memcpy(grown.data(), bytes.data(), filled);
             bytes = std::move(grown);
         }
-        const ssize_t got = read(file.get(), bytes.data() + filled, bytes.size() - filled);
+        const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw DecodeError(ErrnoText(errno));
         if (got == 0) break;

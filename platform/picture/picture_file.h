@@ -10,4 +10,7 @@ namespace platform::picture {
 // Throws DecodeError with the reason.
 LargeBuffer ReadPictureFile(const BytePath& path);
 
+// The same for a file already open: checked with fstat, read to its end.
+LargeBuffer ReadPictureDescriptor(int fd);
+
 }  // namespace platform::picture

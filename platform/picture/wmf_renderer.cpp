@@ -95,12 +95,6 @@ UniqueFd MemoryFileHolding(std::string_view bytes) {
 
 }  // namespace
 
-bool IsWmf(std::string_view bytes) {
-    return bytes.starts_with("\xD7\xCD\xC6\x9A") ||
-           bytes.starts_with(std::string_view("\x01\x00\x09\x00", 4)) ||
-           bytes.starts_with(std::string_view("\x02\x00\x09\x00", 4));
-}
-
 QImage RenderWmf(std::string_view bytes) {
     const BytePath helper = FindHelper();
     const auto deadline = LimitedChild::Clock::now() + Timeout();

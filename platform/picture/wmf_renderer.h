@@ -3,10 +3,9 @@
 #include <QImage>
 #include <string_view>
 
-namespace platform::picture {
+#include "platform/picture/wmf_decoder.h"
 
-// A placeable (D7 CD C6 9A) or standard (01/02 00 09 00) metafile header.
-bool IsWmf(std::string_view bytes);
+namespace platform::picture {
 
 // Renders through the helper program, at 96 dpi, as Format_ARGB32_Premultiplied.
 // The helper is not trusted: everything it returns is checked. Throws DecodeError.
