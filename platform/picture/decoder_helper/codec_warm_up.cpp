@@ -1,0 +1,57 @@
+#include "platform/picture/decoder_helper/codec_warm_up.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <string_view>
+
+#include "platform/core/row_runs.h"
+#include "platform/picture/decode_error.h"
+#include "platform/picture/decode_picture.h"
+#include "platform/picture/wmf_decoder.h"
+
+namespace platform::decoder_helper {
+namespace {
+
+// Qt loads a format's plugin when a reader for it first looks at data.
+void LoadQtPlugins() {
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        QBuffer empty;
+        empty.open(QIODevice::ReadOnly);
+        QImageReader reader(&empty, format);
+        reader.canRead();
+    }
+}
+
+// A tiny JPEG through the whole cascade: libjpeg-turbo's decoder and the
+// cascade's own first-use work happen here rather than under the sandbox.
+void DecodeOneJpeg() {
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(Qt::gray);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "jpeg").write(pixel)) return;
+    try {
+        picture::DecodePictureBytes(std::string_view(jpeg.constData(), jpeg.size()));
+    } catch (const picture::DecodeError&) {
+        // Nothing was left to load, then.
+    }
+}
+
+}  // namespace
+
+void WarmUpCodecs() {
+    UsableProcessors();  // the decoders split large pictures over this many threads
+    LoadQtPlugins();
+    DecodeOneJpeg();
+    try {
+        picture::PrepareWmfFonts();
+    } catch (const picture::DecodeError&) {
+        // libwmf cannot start at all: metafiles will fail as damaged.
+    }
+}
+
+}  // namespace platform::decoder_helper
