@@ -1,5 +1,7 @@
 #include "platform/picture/decoder_helper/codec_warm_up.h"
 
+#include <malloc.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -15,14 +17,18 @@
 namespace platform::decoder_helper {
 namespace {
 
-// Qt loads a format's plugin when a reader for it first looks at data.
+// Qt loads a format's plugin when a reader for it first looks at data. The
+// readers' complaints about the empty data are no news to anyone.
 void LoadQtPlugins() {
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     for (const QByteArray& format : QImageReader::supportedImageFormats()) {
         QBuffer empty;
         empty.open(QIODevice::ReadOnly);
         QImageReader reader(&empty, format);
         reader.canRead();
     }
+    qInstallMessageHandler(previous);
 }
 
 // A tiny JPEG through the whole cascade: libjpeg-turbo's decoder and the
@@ -41,10 +47,15 @@ void DecodeOneJpeg() {
     }
 }
 
+// glibc's malloc reads the processor count from /sys when the ninth thread
+// first allocates, to bound its arenas; given the bound it uses by default
+// (eight per processor), it never looks.
+void BoundMallocArenas() { mallopt(M_ARENA_MAX, static_cast<int>(8 * UsableProcessors())); }
+
 }  // namespace
 
 void WarmUpCodecs() {
-    UsableProcessors();  // the decoders split large pictures over this many threads
+    BoundMallocArenas();
     LoadQtPlugins();
     DecodeOneJpeg();
     try {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <seccomp.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,8 +31,10 @@ constexpr int kAllowed[] = {
     SCMP_SYS(fcntl),
     // Threads of the decoders and of the C and C++ run times.
     SCMP_SYS(futex), SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(sched_yield),
-    SCMP_SYS(sched_getaffinity), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn), SCMP_SYS(exit),
-    SCMP_SYS(exit_group),
+    SCMP_SYS(sched_getaffinity), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask),
+    SCMP_SYS(rt_sigreturn),
+    // Qt wakes the threads of its pool through an event descriptor.
+    SCMP_SYS(eventfd2), SCMP_SYS(exit), SCMP_SYS(exit_group),
     // Time, identity, and the randomness Qt seeds its hash tables with.
     SCMP_SYS(clock_gettime), SCMP_SYS(clock_nanosleep), SCMP_SYS(getpid), SCMP_SYS(gettid),
     SCMP_SYS(getrandom)};
@@ -61,6 +64,8 @@ bool AddRules(const Filter& filter) {
            seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0 &&
            // Lowering this process's own CPU limit.
            Allow(filter, SCMP_SYS(prlimit64), {SCMP_A0(SCMP_CMP_EQ, 0)}) &&
+           // Qt names the threads of its pool.
+           Allow(filter, SCMP_SYS(prctl), {SCMP_A0(SCMP_CMP_EQ, PR_SET_NAME)}) &&
            // abort() signals its own thread.
            Allow(filter, SCMP_SYS(tgkill), {SCMP_A0(SCMP_CMP_EQ, self)});
 }
