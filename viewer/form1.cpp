@@ -157,11 +157,13 @@ void Form1::DirList_Change() {
     // Moving across a mount point, either way, moves the drive selector with it.
     DriveList().followPath(DirList().path());
     FileList().setPath(DirList().path());
+    dropPictureWork();
     ResetView();
 }
 
 void Form1::PatternCombo_Click() {
     FileList().setPattern(PatternFromLabel(PatternCombo().entry(PatternCombo().listIndex())));
+    dropPictureWork();
     ResetView();
 }
 

@@ -29,6 +29,7 @@ class DecodeJob : public QObject {
 
     const FileIdentity& identity() const { return identity_; }
     bool finished() const { return finished_; }
+    bool abandoned() const { return abandoned_; }
     // Bytes of pixels the helper said the picture has; 0 until it says.
     std::uint64_t declaredBytes() const { return declaredBytes_; }
     // The helper's picture once finished; throws DecodeError with the reason
@@ -54,6 +55,7 @@ class DecodeJob : public QObject {
     QTimer deadline_;
     std::uint64_t declaredBytes_ = 0;
     bool finished_ = false;
+    bool abandoned_ = false;
     QImage picture_;
     std::string failure_;
 };

@@ -27,7 +27,7 @@ namespace {
 // Through syscall(): Debian 12's <sys/pidfd.h> lacks C linkage for C++.
 int OpenPidFd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
-bool SetLimit(pid_t pid, __rlimit_resource_t resource, rlim_t soft, rlim_t hard) {
+bool SetLimit(pid_t pid, __rlimit_resource resource, rlim_t soft, rlim_t hard) {
     const rlimit limit{soft, hard};
     return prlimit(pid, resource, &limit, nullptr) == 0;
 }
@@ -50,7 +50,9 @@ struct SpawnSetup {
 
 }  // namespace
 
-DecoderProcess::DecoderProcess(const BytePath& program, const Limits& limits) : limits_(limits) {
+DecoderProcess::DecoderProcess(const BytePath& program, rlim_t memoryBytes,
+                               rlim_t memoryCeilingBytes)
+    : starter_(getpid()), memoryCeilingBytes_(memoryCeilingBytes) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) ThrowStartFailure(errno);
     socket_ = UniqueFd(ends[0]);
@@ -82,8 +84,7 @@ DecoderProcess::DecoderProcess(const BytePath& program, const Limits& limits) : 
     // The helper reads nothing of a picture before its first request, which
     // comes only after these limits are in force.
     if (!pidFd_.valid() ||
-        !SetLimit(pid_, RLIMIT_AS, limits.memoryBytes, limits.memoryCeilingBytes) ||
-        !SetLimit(pid_, RLIMIT_CPU, limits.cpuSeconds, limits.cpuCeilingSeconds) ||
+        !SetLimit(pid_, RLIMIT_AS, std::min(memoryBytes, memoryCeilingBytes), memoryCeilingBytes) ||
         !SetLimit(pid_, RLIMIT_CORE, 0, 0)) {
         const int failure = errno;
         end();
@@ -93,19 +94,19 @@ DecoderProcess::DecoderProcess(const BytePath& program, const Limits& limits) : 
 
 DecoderProcess::~DecoderProcess() { end(); }
 
-bool DecoderProcess::allow(rlim_t memoryBytes, rlim_t cpuSeconds) {
-    if (reaped_) return false;
-    return SetLimit(pid_, RLIMIT_AS, std::min(memoryBytes, limits_.memoryCeilingBytes),
-                    limits_.memoryCeilingBytes) &&
-           SetLimit(pid_, RLIMIT_CPU, std::min(cpuSeconds, limits_.cpuCeilingSeconds),
-                    limits_.cpuCeilingSeconds);
+bool DecoderProcess::allowMemory(rlim_t bytes) {
+    return !reaped_ && SetLimit(pid_, RLIMIT_AS, std::min(bytes, memoryCeilingBytes_),
+                                memoryCeilingBytes_);
 }
+
+bool DecoderProcess::startedHere() const { return starter_ == getpid(); }
 
 int DecoderProcess::end() {
     if (reaped_ || pid_ <= 0) return status_;
-    kill(-pid_, SIGKILL);
-    kill(pid_, SIGKILL);
-    while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+    if (startedHere()) {
+        kill(-pid_, SIGKILL);
+        while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+        }
     }
     reaped_ = true;
     socket_.close();

@@ -10,21 +10,15 @@ namespace platform::picture {
 
 // One decoder helper: a program of its own, in its own process group, with
 // the viewer's end of a SOCK_SEQPACKET socket as its only way out (its
-// descriptor 3; standard input and output lead nowhere). Its memory and CPU
-// limits are set from here, as soft limits under fixed ceilings, so the viewer
-// can raise them once a picture's declared size is known. The whole group is
-// killed and the helper reaped when this object goes away.
+// descriptor 3; standard input and output lead nowhere). Its address space is
+// limited from here, as a soft limit under a fixed ceiling, so the viewer can
+// raise it once a picture's declared size is known (the helper keeps its own
+// CPU allowance, which it can only lower). The whole group is killed and the
+// helper reaped when this object goes away.
 class DecoderProcess {
   public:
-    struct Limits {
-        rlim_t memoryBytes;
-        rlim_t memoryCeilingBytes;
-        rlim_t cpuSeconds;
-        rlim_t cpuCeilingSeconds;
-    };
-
     // Throws DecodeError when the program can't be started.
-    DecoderProcess(const BytePath& program, const Limits& limits);
+    DecoderProcess(const BytePath& program, rlim_t memoryBytes, rlim_t memoryCeilingBytes);
     ~DecoderProcess();
     DecoderProcess(const DecoderProcess&) = delete;
     DecoderProcess& operator=(const DecoderProcess&) = delete;
@@ -32,17 +26,21 @@ class DecoderProcess {
     int socket() const { return socket_.get(); }
     // Readable once the helper has ended.
     int exitNotice() const { return pidFd_.get(); }
-    // Raises the soft limits, never past their ceilings; false when the
-    // helper is gone.
-    bool allow(rlim_t memoryBytes, rlim_t cpuSeconds);
-    // Kills the group and reaps the helper; returns its wait status.
+    // Raises the address-space limit, never past its ceiling; false when
+    // the helper is gone.
+    bool allowMemory(rlim_t bytes);
+    // Kills the group and reaps the helper; returns its wait status. In a
+    // forked copy of the viewer, which can't reap it, only lets go of it.
     int end();
+    // False in a forked copy of the viewer that started it.
+    bool startedHere() const;
 
   private:
     pid_t pid_ = -1;
+    pid_t starter_;
     UniqueFd socket_;
     UniqueFd pidFd_;
-    Limits limits_;
+    rlim_t memoryCeilingBytes_;
     int status_ = 0;
     bool reaped_ = false;
 };

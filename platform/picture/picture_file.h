@@ -35,8 +35,7 @@ OpenedPictureFile OpenPictureFile(const BytePath& path);
 // OpenPictureFile accepts it. Throws DecodeError with the reason.
 LargeBuffer ReadPictureFile(const BytePath& path);
 
-// The whole content of an open file, read to its end within the file-size
-// limit (the file may grow meanwhile). Throws DecodeError with the reason.
-LargeBuffer ReadWholeFile(int fd, std::size_t expectedSize);
+// The same for a file already open: checked with fstat, read to its end.
+LargeBuffer ReadPictureDescriptor(int fd);
 
 }  // namespace platform::picture
