@@ -31,11 +31,9 @@ std::vector<AheadEntry>& Entries() {
     return jobs->entries;
 }
 
-std::uint64_t PixelBytes(const DecodeJob& job) { return job.declaredBytes(); }
-
 std::uint64_t BytesInUse() {
     std::uint64_t total = 0;
-    for (const AheadEntry& entry : Entries()) total += PixelBytes(*entry.job);
+    for (const AheadEntry& entry : Entries()) total += entry.job->pixelBytes();
     return total;
 }
 
@@ -49,6 +47,7 @@ void KeepWithinBudget() {
 void DecodeAhead(const std::vector<BytePath>& paths) {
     std::vector<AheadEntry> earlier = std::exchange(Entries(), {});
     for (const BytePath& path : paths) {
+        if (Entries().size() == kMostDecodedAhead) break;
         const auto kept = std::find_if(earlier.begin(), earlier.end(),
                                        [&](const AheadEntry& entry) { return entry.path == path; });
         if (kept != earlier.end() && kept->job) {
@@ -79,6 +78,15 @@ std::unique_ptr<DecodeJob> TakeDecodedAhead(const BytePath& path, const FileIden
     entries.erase(found);
     if (job->identity() != now) return nullptr;  // changed since: decoded afresh
     return job;
+}
+
+std::uint64_t DecodedAheadBytes() { return BytesInUse(); }
+
+std::size_t DecodedAheadFinished() {
+    return static_cast<std::size_t>(std::count_if(
+        Entries().begin(), Entries().end(), [](const AheadEntry& entry) {
+            return entry.job->finished();
+        }));
 }
 
 }  // namespace platform::picture

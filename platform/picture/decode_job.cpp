@@ -13,6 +13,7 @@
 #include "platform/picture/decoder_answer.h"
 #include "platform/picture/decoder_budget.h"
 #include "platform/picture/decoder_protocol.h"
+#include "platform/picture/decoder_start.h"
 #include "platform/picture/picture_limits.h"
 
 namespace platform::picture {
@@ -72,7 +73,7 @@ DecodeJob::DecodeJob(std::unique_ptr<DecoderProcess> helper, OpenedPictureFile f
         helper_->end();
         finish({}, "damaged picture (decoding took too long)");
     });
-    deadline_.start(decoder_budget::WallClockFor(0));
+    deadline_.start(DecodingDeadline(0));
     connect(&answers_, &QSocketNotifier::activated, this, [this] { readAnswers(); });
     connect(&ended_, &QSocketNotifier::activated, this, [this] { helperEnded(); });
 }
@@ -111,7 +112,7 @@ void DecodeJob::readAnswers() {
                     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - started_);
                     deadline_.start(std::max(std::chrono::milliseconds(1),
-                                             decoder_budget::WallClockFor(pixels) - elapsed));
+                                             DecodingDeadline(pixels) - elapsed));
                     emit sizeDeclared();
                     break;
                 }

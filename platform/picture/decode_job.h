@@ -30,8 +30,11 @@ class DecodeJob : public QObject {
     const FileIdentity& identity() const { return identity_; }
     bool finished() const { return finished_; }
     bool abandoned() const { return abandoned_; }
-    // Bytes of pixels the helper said the picture has; 0 until it says.
-    std::uint64_t declaredBytes() const { return declaredBytes_; }
+    // Bytes of pixels the job holds once finished, or the helper said the
+    // picture has while it decodes (0 until it says).
+    std::uint64_t pixelBytes() const {
+        return finished_ ? static_cast<std::uint64_t>(picture_.sizeInBytes()) : declaredBytes_;
+    }
     // The helper's picture once finished; throws DecodeError with the reason
     // it failed for.
     QImage takePicture();

@@ -21,9 +21,9 @@ inline std::uint64_t MemoryFor(std::uint64_t fileBytes, std::uint64_t declaredPi
     return kBaseMemoryBytes + 2 * fileBytes + declaredPixels * 16;
 }
 
-inline std::chrono::milliseconds WallClockFor(std::uint64_t declaredPixels) {
-    return kBaseWallClock +
-           std::chrono::milliseconds(declaredPixels * 1000 / kPixelsPerSecond);
+inline std::chrono::milliseconds WallClockFor(std::uint64_t declaredPixels,
+                                              std::chrono::milliseconds base = kBaseWallClock) {
+    return base + std::chrono::milliseconds(declaredPixels * 1000 / kPixelsPerSecond);
 }
 
 }  // namespace platform::picture::decoder_budget

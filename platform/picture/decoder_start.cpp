@@ -20,6 +20,11 @@ BytePath& ChosenProgram() {
     return program;
 }
 
+std::chrono::milliseconds& BaseDeadline() {
+    static std::chrono::milliseconds base = decoder_budget::kBaseWallClock;
+    return base;
+}
+
 std::unique_ptr<DecoderProcess>& Spare() {
     static std::unique_ptr<DecoderProcess> spare;
     return spare;
@@ -67,13 +72,20 @@ std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file) {
 
 void StopSpareDecoder() { Spare().reset(); }
 
-ScopedDecoderProgram::ScopedDecoderProgram(BytePath program)
-    : previous_(std::exchange(ChosenProgram(), std::move(program))) {
+std::chrono::milliseconds DecodingDeadline(std::uint64_t declaredPixels) {
+    return decoder_budget::WallClockFor(declaredPixels, BaseDeadline());
+}
+
+ScopedDecoderProgram::ScopedDecoderProgram(BytePath program,
+                                           std::chrono::milliseconds baseDeadline)
+    : previousProgram_(std::exchange(ChosenProgram(), std::move(program))),
+      previousDeadline_(std::exchange(BaseDeadline(), baseDeadline)) {
     StopSpareDecoder();
 }
 
 ScopedDecoderProgram::~ScopedDecoderProgram() {
-    ChosenProgram() = std::move(previous_);
+    ChosenProgram() = std::move(previousProgram_);
+    BaseDeadline() = previousDeadline_;
     StopSpareDecoder();
 }
 

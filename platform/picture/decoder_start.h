@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 #include "platform/core/byte_path.h"
 #include "platform/picture/decode_job.h"
+#include "platform/picture/decoder_budget.h"
 #include "platform/picture/picture_file.h"
 
 namespace platform::picture {
@@ -16,17 +19,23 @@ std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file);
 // Stops the helper kept waiting (the program is ending).
 void StopSpareDecoder();
 
+// How long a helper may take for a picture of this many declared pixels.
+std::chrono::milliseconds DecodingDeadline(std::uint64_t declaredPixels);
+
 // Tests run other helper programs (ones that crash, hang or lie) in place of
-// the real one, for the scope of this object; the spare is replaced too.
+// the real one, with a base deadline of their own, for the scope of this
+// object; the spare is replaced too.
 class ScopedDecoderProgram {
   public:
-    explicit ScopedDecoderProgram(BytePath program);
+    explicit ScopedDecoderProgram(BytePath program, std::chrono::milliseconds baseDeadline =
+                                                        decoder_budget::kBaseWallClock);
     ~ScopedDecoderProgram();
     ScopedDecoderProgram(const ScopedDecoderProgram&) = delete;
     ScopedDecoderProgram& operator=(const ScopedDecoderProgram&) = delete;
 
   private:
-    BytePath previous_;
+    BytePath previousProgram_;
+    std::chrono::milliseconds previousDeadline_;
 };
 
 }  // namespace platform::picture
