@@ -83,10 +83,9 @@ std::unique_ptr<DecodeJob> TakeDecodedAhead(const BytePath& path, const FileIden
 std::uint64_t DecodedAheadBytes() { return BytesInUse(); }
 
 std::size_t DecodedAheadFinished() {
-    return static_cast<std::size_t>(std::count_if(
-        Entries().begin(), Entries().end(), [](const AheadEntry& entry) {
-            return entry.job->finished();
-        }));
+    return static_cast<std::size_t>(
+        std::count_if(Entries().begin(), Entries().end(),
+                      [](const AheadEntry& entry) { return entry.job->finished(); }));
 }
 
 }  // namespace platform::picture

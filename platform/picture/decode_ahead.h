@@ -18,8 +18,8 @@ inline constexpr std::uint64_t kAheadBudgetBytes = std::uint64_t{512} << 20;
 inline constexpr std::size_t kMostDecodedAhead = 2;
 
 // Decodes the first kMostDecodedAhead of `paths`, most wanted first, keeping
-// what is already under way for them and stopping everything else. Files that can't be opened are skipped:
-// the click on them reports why.
+// what is already under way for them and stopping everything else. Files that can't be opened are
+// skipped: the click on them reports why.
 void DecodeAhead(const std::vector<BytePath>& paths);
 
 // The job decoding `path` ahead, when the file is still the one it had:

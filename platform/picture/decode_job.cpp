@@ -104,15 +104,15 @@ void DecodeJob::readAnswers() {
                         throw DecodeError("the picture decoder gave an unusable answer (size)");
                     // A header claiming more than the limit gets no more than
                     // the largest picture; the decoder itself says why it fails.
-                    const std::uint64_t pixels =
-                        std::min<std::uint64_t>(std::uint64_t{size.width} * size.height, kMaxPixels);
+                    const std::uint64_t pixels = std::min<std::uint64_t>(
+                        std::uint64_t{size.width} * size.height, kMaxPixels);
                     declaredBytes_ = pixels * 4;
                     helper_->allowMemory(decoder_budget::MemoryFor(
                         static_cast<std::uint64_t>(identity_.size), pixels));
                     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - started_);
-                    deadline_.start(std::max(std::chrono::milliseconds(1),
-                                             DecodingDeadline(pixels) - elapsed));
+                    deadline_.start(
+                        std::max(std::chrono::milliseconds(1), DecodingDeadline(pixels) - elapsed));
                     emit sizeDeclared();
                     break;
                 }

@@ -111,7 +111,7 @@ QImage PictureFromPacket(DecoderPacket packet) {
     if (seals < 0 || (seals & kRequiredSeals) != kRequiredSeals) ThrowUnusable("pixels not sealed");
 
     const auto length = static_cast<std::size_t>(header.bytes);
-    void* pixels = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    void* pixels = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
     if (pixels == MAP_FAILED) ThrowUnusable(ErrnoText(errno));
     auto region = std::make_unique<std::pair<void*, std::size_t>>(pixels, length);
     // The image reads the sealed pixels in place; anything that would write

@@ -66,13 +66,12 @@ DecoderProcess::DecoderProcess(const BytePath& program, rlim_t memoryBytes,
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_adddup2(&setup.actions, helperEnd.get(),
-                                     decoder_protocol::kSocketFd);
+    posix_spawn_file_actions_adddup2(&setup.actions, helperEnd.get(), decoder_protocol::kSocketFd);
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, decoder_protocol::kSocketFd + 1);
     // A group of its own, so whatever it might start dies with it; the
     // viewer's blocked and handled signals are not passed on.
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                    POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(
+        &setup.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&setup.attributes, 0);
     posix_spawnattr_setsigmask(&setup.attributes, &none);
     posix_spawnattr_setsigdefault(&setup.attributes, &all);
@@ -95,8 +94,8 @@ DecoderProcess::DecoderProcess(const BytePath& program, rlim_t memoryBytes,
 DecoderProcess::~DecoderProcess() { end(); }
 
 bool DecoderProcess::allowMemory(rlim_t bytes) {
-    return !reaped_ && SetLimit(pid_, RLIMIT_AS, std::min(bytes, memoryCeilingBytes_),
-                                memoryCeilingBytes_);
+    return !reaped_ &&
+           SetLimit(pid_, RLIMIT_AS, std::min(bytes, memoryCeilingBytes_), memoryCeilingBytes_);
 }
 
 bool DecoderProcess::startedHere() const { return starter_ == getpid(); }

@@ -76,8 +76,7 @@ std::chrono::milliseconds DecodingDeadline(std::uint64_t declaredPixels) {
     return decoder_budget::WallClockFor(declaredPixels, BaseDeadline());
 }
 
-ScopedDecoderProgram::ScopedDecoderProgram(BytePath program,
-                                           std::chrono::milliseconds baseDeadline)
+ScopedDecoderProgram::ScopedDecoderProgram(BytePath program, std::chrono::milliseconds baseDeadline)
     : previousProgram_(std::exchange(ChosenProgram(), std::move(program))),
       previousDeadline_(std::exchange(BaseDeadline(), baseDeadline)) {
     StopSpareDecoder();

@@ -27,8 +27,8 @@ std::chrono::milliseconds DecodingDeadline(std::uint64_t declaredPixels);
 // object; the spare is replaced too.
 class ScopedDecoderProgram {
   public:
-    explicit ScopedDecoderProgram(BytePath program, std::chrono::milliseconds baseDeadline =
-                                                        decoder_budget::kBaseWallClock);
+    explicit ScopedDecoderProgram(
+        BytePath program, std::chrono::milliseconds baseDeadline = decoder_budget::kBaseWallClock);
     ~ScopedDecoderProgram();
     ScopedDecoderProgram(const ScopedDecoderProgram&) = delete;
     ScopedDecoderProgram& operator=(const ScopedDecoderProgram&) = delete;

@@ -41,7 +41,8 @@ void AwaitDecoding(picture::DecodeJob& job, const QString& name) {
         job.abandon();
     }
     if (job.abandoned())
-        throw PictureLoadAbandoned("Showing \"" + name.toStdString() + "\" gave way to a newer request.");
+        throw PictureLoadAbandoned("Showing \"" + name.toStdString() +
+                                   "\" gave way to a newer request.");
 }
 
 }  // namespace

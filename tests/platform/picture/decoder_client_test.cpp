@@ -119,11 +119,12 @@ class DecodedAhead : public testing::Test {
 
 TEST_F(DecodedAhead, IsUsedOnlyForTheFileAsItStillIs) {
     const std::string kept = folder_.write("kept.bmp", picturetest::SolidBmp(5, 4, kColour));
-    const std::string rewritten = folder_.write("rewritten.bmp", picturetest::SolidBmp(5, 4, kColour));
-    const std::string replaced = folder_.write("replaced.bmp", picturetest::SolidBmp(5, 4, kColour));
+    const std::string rewritten =
+        folder_.write("rewritten.bmp", picturetest::SolidBmp(5, 4, kColour));
+    const std::string replaced =
+        folder_.write("replaced.bmp", picturetest::SolidBmp(5, 4, kColour));
     const std::string removed = folder_.write("removed.bmp", picturetest::SolidBmp(5, 4, kColour));
-    for (const auto& [first, second] :
-         {std::pair{kept, rewritten}, std::pair{replaced, removed}}) {
+    for (const auto& [first, second] : {std::pair{kept, rewritten}, std::pair{replaced, removed}}) {
         platform::DecodePicturesAhead({first, second});
         awaitAhead(2);
         if (second == rewritten) {
@@ -132,7 +133,8 @@ TEST_F(DecodedAhead, IsUsedOnlyForTheFileAsItStillIs) {
             EXPECT_EQ(platform::LoadPicture(kept).pixel(0, 0), kColour);
             EXPECT_EQ(platform::LoadPicture(rewritten).pixel(0, 0), qRgb(1, 2, 3));
         } else {
-            const std::string other = folder_.write("other.bmp", picturetest::SolidBmp(7, 1, kColour));
+            const std::string other =
+                folder_.write("other.bmp", picturetest::SolidBmp(7, 1, kColour));
             ASSERT_EQ(std::rename(other.c_str(), replaced.c_str()), 0);
             ASSERT_EQ(std::remove(removed.c_str()), 0);
             EXPECT_EQ(platform::LoadPicture(replaced).size(), QSize(7, 1));
@@ -144,7 +146,8 @@ TEST_F(DecodedAhead, IsUsedOnlyForTheFileAsItStillIs) {
 TEST_F(DecodedAhead, StaysWithinItsBudget) {
     // A metafile's header declares 16384 × 16384 pixels, more than the budget
     // holds: its helper is stopped as soon as it says so.
-    const std::string huge = folder_.write("huge.wmf", picturetest::RedRectangleWmf(16384, 16384, 96));
+    const std::string huge =
+        folder_.write("huge.wmf", picturetest::RedRectangleWmf(16384, 16384, 96));
     const std::string small = folder_.write("small.bmp", picturetest::SolidBmp(3, 2, kColour));
     platform::DecodePicturesAhead({small, huge});
     const auto until = std::chrono::steady_clock::now() + 3s;

@@ -45,14 +45,18 @@ int Pixels(std::size_t length, bool sealed) {
     void* map = mmap(nullptr, length, PROT_WRITE, MAP_SHARED, memfd, 0);
     std::memset(map, 0x7F, length);
     munmap(map, length);
-    if (sealed)
-        fcntl(memfd, F_ADD_SEALS, F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE);
+    if (sealed) fcntl(memfd, F_ADD_SEALS, F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE);
     return memfd;
 }
 
 void AnswerPicture(std::uint64_t claimedBytes, std::size_t memfdBytes, bool sealed) {
-    const protocol::Message header{protocol::kMagic, protocol::Kind::Picture, kSide, kSide,
-                                   protocol::PixelFormat::Rgb32, kStride, claimedBytes};
+    const protocol::Message header{protocol::kMagic,
+                                   protocol::Kind::Picture,
+                                   kSide,
+                                   kSide,
+                                   protocol::PixelFormat::Rgb32,
+                                   kStride,
+                                   claimedBytes};
     Send(&header, sizeof header, Pixels(memfdBytes, sealed));
 }
 

@@ -19,9 +19,9 @@
 #include "platform/picture/picture_limits.h"
 #include "tests/platform/picture/child_run.h"
 #include "tests/platform/picture/hostile_samples.h"
-#include "tests/support/temp_folder.h"
 #include "tests/platform/picture/picture_fixtures.h"
 #include "tests/platform/picture/texture_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -20,7 +20,8 @@ namespace {
 
 TEST(DecoderIsolation, NoCodecComesIntoTheViewer) {
     const testsupport::TempFolder folder;
-    std::vector<std::string> files{folder.write("red.wmf", picturetest::RedRectangleWmf(96, 96, 96))};
+    std::vector<std::string> files{
+        folder.write("red.wmf", picturetest::RedRectangleWmf(96, 96, 96))};
     // (ImageMagick's TGAs are run-length coded, which Qt's reader declines.)
     for (const char* suffix :
          {"bmp", "gif", "png", "jpg", "tif", "webp", "ico", "exr", "psd", "dds", "hdr"}) {

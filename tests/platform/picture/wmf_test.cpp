@@ -53,7 +53,8 @@ TEST_F(Metafile, DamagedOnesFailCleanly) {
     cut.resize(30);
     std::string garbage = picturetest::RedRectangleWmf(1440, 720, 1440);
     garbage.replace(40, std::string::npos, std::string(64, '\xEE'));
-    for (const auto& [name, bytes] : {std::pair{"cut.wmf", cut}, std::pair{"garbage.wmf", garbage}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{"cut.wmf", cut}, std::pair{"garbage.wmf", garbage}}) {
         const std::string message = failureOf(name, bytes);
         EXPECT_NE(message.find("damaged Windows metafile"), std::string::npos) << message;
     }
