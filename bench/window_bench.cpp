@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "bench/support/paired.h"
 #include "bench/support/shown_form.h"
 #include "platform/core/worker_pool.h"
+#include "platform/picture/decode_ahead.h"
+#include "platform/picture/decode_picture.h"
 
 namespace bench {
 namespace {
@@ -99,11 +102,51 @@ void LoadBmp(benchmark::State& state) {
     FailOnTrouble(state, window);
 }
 
+// Down onto a 4096² JPEG its neighbour's helper has already decoded, until
+// its tiles are shown; before each run, untimed, back up and wait for the
+// helper to have it ready again.
+void StepAhead(benchmark::State& state) {
+    const std::string folder = DataSubfolder("jpeg_4096_pair");
+    for (const char* name : {"/a.jpg", "/b.jpg"})
+        EnsureTextureFile(folder + name, {4096, 4096}, "JPEG");
+    ShownForm1 window(folder, kFullHd);
+    const QImage frame(kFullHd, QImage::Format_RGB32);
+    std::vector<unsigned char> copy;
+    const auto backUpAndWait = [&] {
+        window.show(0);
+        while (platform::picture::DecodedAheadFinished() == 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    };
+    RunPaired(
+        state, [&] { window.show(1); }, {{"memcpy_frame", 3, [&] { CopyImageBytes(frame, copy); }}},
+        backUpAndWait);
+    FailOnTrouble(state, window);
+}
+
+// A 1 × 1 bitmap through the helper, click to shown: the fixed cost of
+// decoding in a process of its own, against the same picture decoded here.
+void HelperRoundTrip(benchmark::State& state) {
+    const std::string folder = OnePictureFolder("bmp_1", {1, 1}, "BMP", "bmp");
+    ShownForm1 window(folder, kFullHd);
+    window.show(0);
+    std::vector<char> bytes;
+    RunPaired(state, [&] { window.show(0); },
+              {{"in_process", 20, [&] {
+                    ReadWholeFile(folder + "/texture.bmp", bytes);
+                    benchmark::DoNotOptimize(platform::DecodePicture(
+                        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                        "texture.bmp"));
+                }}});
+    FailOnTrouble(state, window);
+}
+
 const bool kRegistered = [] {
     for (const TileCase& tile : kTileCases) RegisterMeasure(tile.name, 30, Tile, tile.texture);
     RegisterMeasure("present_4k", 30, Present);
     RegisterMeasure("load_jpeg_4096", 10, LoadJpeg);
     RegisterMeasure("load_bmp_4096", 10, LoadBmp);
+    RegisterMeasure("step_ahead_4096", 10, StepAhead);
+    RegisterMeasure("helper_roundtrip", 30, HelperRoundTrip);
     return true;
 }();
 

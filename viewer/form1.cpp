@@ -168,11 +168,13 @@ void Form1::DirList_Change() {
     DriveList().followPath(DirList().path());
     FileList().setPath(DirList().path());
     watchShownFolder();
+    dropPictureWork();
     ResetView();
 }
 
 void Form1::PatternCombo_Click() {
     FileList().setPattern(PatternFromLabel(PatternCombo().entry(PatternCombo().listIndex())));
+    dropPictureWork();
     ResetView();
 }
 

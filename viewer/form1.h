@@ -102,6 +102,11 @@ class Form1 : public platform::Form {
         bool operator==(const ListedFile&) const = default;
     };
     ListedFile selectedEntry() const;
+    // Has the helpers decode the entries around the shown one, the next in
+    // the direction of travel first.
+    void decodeNeighboursAhead();
+    // A folder or filter change: no load or decoding ahead is wanted any more.
+    void dropPictureWork();
 
     void createControls();
     void createMenus();
@@ -146,6 +151,7 @@ class Form1 : public platform::Form {
     QAction* mnStatusBar_ = nullptr;
     ViewStatusBar* statusBar_ = nullptr;  // owned by the window
 
+    int lastShownIndex_ = -1;
     int16_t tileWidth_ = 0;
     int16_t tileHeight_ = 0;
     int zoomStep_ = 0;

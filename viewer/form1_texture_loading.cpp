@@ -1,6 +1,10 @@
 // The file list's Click: load the selected file into the preview, name it in
 // the title and tile it over the window.
+#include <QImage>
 #include <exception>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/fs/folder_watch.h"
 #include "platform/forms/services.h"
@@ -16,34 +20,70 @@ void Form1::FileList_Click() {
     // Other programs' changes to the folder wait until this file is shown: a
     // list read again meanwhile would make this click give up.
     const platform::FolderWatch::Hold laterChanges(*folderWatch_);
+    // A load still waiting for its decoder gives way to this newer selection.
+    platform::AbandonPictureLoads();
+    std::optional<ListedFile> started;
     try {
         ResetView();
         const std::string path = SelectedFilePath(FileList().path(), FileList().fileName());
         setMousePointer(platform::MousePointer::Hourglass);
-        // Let the pointer and any pending repaint show before the load blocks.
-        const ListedFile started = selectedEntry();
+        // Let the pointer and any pending repaint show before the load.
+        started = selectedEntry();
         platform::DoEvents();
-        if (selectedEntry() != started) {
-            // A handler run meanwhile (a newer click, a folder or filter
-            // change, Del) has put the screen in step with the list; loading
-            // the file this click started with would show one file while
-            // another is selected.
+        // The window runs on while the helper decodes, so handlers may run
+        // during the event pass and during the load. When one of them (a
+        // newer click, a folder or filter change, Del) has changed the
+        // selected file or read the list again, it has put the screen in step
+        // with the list; showing the file this click started with would show
+        // one file while another is selected.
+        if (selectedEntry() != *started) {
             setMousePointer(platform::MousePointer::Default);
             return;
         }
-        picImage().setPicture(platform::LoadPicture(path));
+        QImage picture = platform::LoadPicture(path);
+        if (selectedEntry() != *started) {
+            setMousePointer(platform::MousePointer::Default);
+            return;
+        }
+        picImage().setPicture(std::move(picture));
         tileWidth_ = ToInt16(picImage().width());
         tileHeight_ = ToInt16(picImage().height());
         setWindowTitle(FileTitle(path, tileWidth_, tileHeight_));
         setMousePointer(platform::MousePointer::Default);
         TileBackground();
+        decodeNeighboursAhead();
+    } catch (const platform::PictureLoadAbandoned&) {
+        // A newer selection or the program's end took over.
+        setMousePointer(platform::MousePointer::Default);
     } catch (const std::exception&) {
+        if (started && selectedEntry() != *started) {
+            // The failure is of a file no longer selected.
+            setMousePointer(platform::MousePointer::Default);
+            return;
+        }
         platform::Beep();
         setMousePointer(platform::MousePointer::Default);
         showShape(false);
         ResetView();
         setWindowTitle(FailureTitle());
     }
+}
+
+void Form1::decodeNeighboursAhead() {
+    const int index = FileList().listIndex();
+    const int step = index >= lastShownIndex_ ? 1 : -1;
+    lastShownIndex_ = index;
+    std::vector<platform::BytePath> neighbours;
+    for (const int neighbour : {index + step, index - step})
+        if (neighbour >= 0 && neighbour < FileList().listCount())
+            neighbours.push_back(
+                SelectedFilePath(FileList().path(), FileList().entryName(neighbour)));
+    platform::DecodePicturesAhead(neighbours);
+}
+
+void Form1::dropPictureWork() {
+    platform::AbandonPictureLoads();
+    platform::DecodePicturesAhead({});
 }
 
 }  // namespace viewer

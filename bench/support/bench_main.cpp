@@ -6,10 +6,13 @@
 #include <QApplication>
 
 #include "bench/support/bench_data.h"
+#include "platform/picture/decoder_start.h"
 
 int main(int argc, char** argv) {
     bench::UseBenchEnvironment();
     QApplication app(argc, argv);
+    // Pictures are decoded by this build's helper, which goes before the application.
+    const platform::picture::ScopedDecoderProgram decoder(MOSAIVO_BINARY_DIR "/mosaivo-decoder");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -62,6 +62,8 @@ class FileListBox : public QListView {
     // Grows with every reading of the folder: an entry index means another
     // file once the list was read again.
     int readCount() const { return readCount_; }
+    // The name at entry `index` of the list.
+    const std::string& entryName(int index) const { return model_.name(index); }
     // The entry listing `name`, -1 when none does.
     int indexOf(const std::string& name) const;
 

@@ -12,6 +12,9 @@ class DecodeError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What the user is told when the picture's memory cannot be had.
+inline constexpr char kOutOfMemoryReason[] = "too large for the memory available";
+
 [[noreturn]] inline void ThrowDamaged(const std::string& detail) {
     throw DecodeError("damaged (" + detail + ")");
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
-#include <QString>
+#include <vector>
 
 #include "platform/core/byte_path.h"
+#include "platform/core/failure.h"
 
 namespace platform {
 
@@ -20,8 +20,20 @@ namespace platform {
 // decoded and for a path that names a folder.
 QImage LoadPicture(const BytePath& path);
 
-// The same for a file's content already in memory; nameForMessages is how
-// the Failure names its source.
-QImage DecodePicture(const QByteArray& bytes, const QString& nameForMessages);
+// LoadPicture decodes in a sandboxed helper process while the event loop runs
+// (the window paints; input is handled, so handlers may run meanwhile). A load
+// abandoned by a newer request, or cut short by the program's end, throws this.
+class PictureLoadAbandoned : public Failure {
+  public:
+    using Failure::Failure;
+};
+
+// Abandons every load now waiting for its helper, as a newer selection does.
+void AbandonPictureLoads();
+
+// Starts decoding these files ahead, most wanted first, so that the next
+// LoadPicture of one of them finds it ready if the file is unchanged; stops
+// what was decoded ahead for any other file.
+void DecodePicturesAhead(const std::vector<BytePath>& paths);
 
 }  // namespace platform

@@ -15,17 +15,40 @@
 
 namespace platform::picture {
 
-LargeBuffer ReadPictureFile(const BytePath& path) {
-    // O_NONBLOCK keeps a FIFO from blocking the open; fstat then refuses it.
-    const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!file.valid()) throw DecodeError(ErrnoText(errno));
-    struct stat info {};
-    if (fstat(file.get(), &info) != 0) throw DecodeError(ErrnoText(errno));
+namespace {
+
+void RequirePictureFile(const struct stat& info) {
     if (S_ISDIR(info.st_mode)) throw DecodeError("is a folder");
     if (!S_ISREG(info.st_mode)) throw DecodeError("is not a regular file");
     if (static_cast<std::size_t>(info.st_size) > kMaxFileBytes)
         throw DecodeError(FileTooLargeReason());
+}
 
+struct stat StatOf(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) throw DecodeError(ErrnoText(errno));
+    return info;
+}
+
+}  // namespace
+
+OpenedPictureFile OpenPictureFile(const BytePath& path) {
+    // O_NONBLOCK keeps a FIFO from blocking the open; fstat then refuses it.
+    UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file.valid()) throw DecodeError(ErrnoText(errno));
+    const struct stat info = StatOf(file.get());
+    RequirePictureFile(info);
+    return {std::move(file),
+            {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec}};
+}
+
+LargeBuffer ReadPictureFile(const BytePath& path) {
+    return ReadPictureDescriptor(OpenPictureFile(path).fd.get());
+}
+
+LargeBuffer ReadPictureDescriptor(int fd) {
+    const struct stat info = StatOf(fd);
+    RequirePictureFile(info);
     // The file may change size meanwhile: read to its end, within the limit.
     LargeBuffer bytes(static_cast<std::size_t>(info.st_size) + 1);
     std::size_t filled = 0;
@@ -36,7 +59,7 @@ LargeBuffer ReadPictureFile(const BytePath& path) {
             std::memcpy(grown.data(), bytes.data(), filled);
             bytes = std::move(grown);
         }
-        const ssize_t got = read(file.get(), bytes.data() + filled, bytes.size() - filled);
+        const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw DecodeError(ErrnoText(errno));
         if (got == 0) break;

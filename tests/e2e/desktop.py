@@ -73,7 +73,7 @@ class Program:
     def __init__(self, display, build_dir, folder, env=None, args=(), command=None):
         self.display = display
         self.folder = folder
-        for name in ("mosaivo", "mosaivo-wmf-render"):
+        for name in ("mosaivo", "mosaivo-decoder"):
             source = os.path.join(build_dir, name)
             if os.path.exists(source):
                 shutil.copy2(source, os.path.join(folder, name))

@@ -15,7 +15,7 @@ VERSION = "1.0.0.0"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 INSTALLED_FILES = [
     "bin/mosaivo",
-    "libexec/mosaivo/mosaivo-wmf-render",
+    "libexec/mosaivo/mosaivo-decoder",
     "share/applications/mosaivo.desktop",
     "share/metainfo/example.zelvik.Mosaivo.metainfo.xml",
     "share/doc/mosaivo/README.md",
@@ -24,7 +24,7 @@ INSTALLED_FILES = [
     "share/mosaivo/samples/LICENSE",
     "share/icons/hicolor/scalable/apps/mosaivo.svg",
 ] + [f"share/icons/hicolor/{size}x{size}/apps/mosaivo.png" for size in ICON_SIZES]
-EXECUTABLES = ["bin/mosaivo", "libexec/mosaivo/mosaivo-wmf-render"]
+EXECUTABLES = ["bin/mosaivo", "libexec/mosaivo/mosaivo-decoder"]
 
 
 def red_rectangle_wmf(right, bottom, inch):

@@ -67,7 +67,7 @@ class ShownFileTest(DesktopTestCase):
         program.wait_title(self.title_of(sub, "sub0.bmp", 20))
         self.assertEqual(self.trashed(program), ["sub1.bmp"])
         self.assertEqual(sorted(os.listdir(self.folder)), ["a_slow.jpg", "mosaivo",
-                                                           "mosaivo-wmf-render", "sub",
+                                                           "mosaivo-decoder", "sub",
                                                            "tex0.bmp", "tex1.bmp"])
 
     def test_three_fast_dels_at_the_top_show_the_new_first_file(self):

@@ -5,10 +5,15 @@
 
 #include <QApplication>
 
+#include "platform/picture/decoder_start.h"
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    // Tests run from folders of their own; pictures are decoded by this
+    // build's helper, which goes before the application does.
+    const platform::picture::ScopedDecoderProgram decoder(MOSAIVO_BINARY_DIR "/mosaivo-decoder");
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

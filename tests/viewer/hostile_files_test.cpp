@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture/wmf_helper.h"
 #include "tests/viewer/form1_fixture.h"
 #include "viewer/rules/titles.h"
 
@@ -18,18 +17,8 @@ std::string Bytes(std::initializer_list<int> values) {
     return bytes;
 }
 
-// The metafile goes through the real helper, which fails on it.
-class HostileFiles : public Form1Test {
-  protected:
-    void SetUp() override {
-        Form1Test::SetUp();
-        platform::SetWmfHelperPath(MOSAIVO_BINARY_DIR "/mosaivo-wmf-render");
-    }
-    void TearDown() override {
-        platform::SetWmfHelperPath({});
-        Form1Test::TearDown();
-    }
-};
+// Every file goes through the real decoder helper, which fails on it.
+using HostileFiles = Form1Test;
 
 TEST_F(HostileFiles, BeepAndTheNextGoodFileShows) {
     const struct {

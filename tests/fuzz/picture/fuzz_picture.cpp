@@ -1,14 +1,12 @@
 #include "tests/fuzz/picture/fuzz_picture.h"
 
 #include <QCoreApplication>
-#include <chrono>
 #include <memory>
 #include <string_view>
 
 #include "platform/core/failure.h"
-#include "platform/picture/load_picture.h"
+#include "platform/picture/decode_picture.h"
 #include "platform/picture/picture_limits.h"
-#include "platform/picture/wmf_helper.h"
 
 namespace picturefuzz {
 namespace {
@@ -20,8 +18,6 @@ void SetUp() {
         static char* argv[] = {name, nullptr};
         return std::make_unique<QCoreApplication>(argc, argv);
     }();
-    platform::SetWmfHelperPath(MOSAIVO_WMF_HELPER);
-    platform::SetWmfHelperTimeout(std::chrono::seconds(3));
 }
 
 }  // namespace

@@ -10,16 +10,15 @@
 #include "tests/fuzz/fuzz_check.h"
 
 // Shared by the picture loader's fuzz targets. Linking it also sets up, once
-// per process, a Qt application for the image plugins and the metafile helper
-// of this build, with a deadline well inside the fuzzer's own timeout.
+// per process, a Qt application for the image plugins.
 namespace picturefuzz {
 
 // The fuzzer's bytes, without a copy.
 QByteArray Wrap(const std::uint8_t* data, std::size_t size);
 
-// Decodes through the loader's whole path from bytes: either a picture the
-// program can show or a Failure with a reason; anything else (another
-// exception, a crash, a hang) is a finding.
+// Decodes through the decoder helper's whole cascade, in this process: either
+// a picture the program can show or a Failure with a reason; anything else
+// (another exception, a crash, a hang) is a finding.
 void DecodeCheckingOutcome(const QByteArray& bytes);
 
 // A decoded picture as the loader promises it.

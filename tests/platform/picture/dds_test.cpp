@@ -12,6 +12,7 @@
 
 #include "platform/core/failure.h"
 #include "platform/picture/bptc_tables.h"
+#include "platform/picture/decode_picture.h"
 #include "platform/picture/load_picture.h"
 #include "tests/platform/picture/picture_fixtures.h"
 #include "tests/platform/picture/texture_fixtures.h"

@@ -14,6 +14,7 @@
 #include "platform/picture/bmp_decoder.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/jpeg_decoder.h"
+#include "platform/picture/decode_picture.h"
 #include "platform/picture/load_picture.h"
 #include "tests/platform/picture/picture_fixtures.h"
 

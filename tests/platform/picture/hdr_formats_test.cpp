@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture/decode_picture.h"
 #include "platform/picture/load_picture.h"
 #include "tests/platform/picture/texture_fixtures.h"
 

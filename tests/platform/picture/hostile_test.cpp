@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "platform/core/failure.h"
+#include "platform/picture/decode_picture.h"
 #include "platform/picture/load_picture.h"
 #include "platform/picture/picture_limits.h"
-#include "platform/picture/wmf_helper.h"
 #include "tests/platform/picture/child_run.h"
 #include "tests/platform/picture/hostile_samples.h"
 #include "tests/platform/picture/picture_fixtures.h"
 #include "tests/platform/picture/texture_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -35,9 +36,22 @@ const QRgb kColour = qRgb(40, 160, 90);
 
 // "" when decoding ends as the loader promises: a picture it can show, or a
 // Failure naming the sample and holding `reason`; otherwise what went wrong.
-std::string Outcome(const std::string& bytes, bool mustFail, const std::string& reason = {}) {
+// Damaged copies come by the thousand and are decoded here, as the helper's
+// codecs would; lies about sizes and work go through the helper itself, whose
+// limits they test.
+enum class Decoding { InProcess, ThroughHelper };
+
+QImage Decode(const std::string& bytes, Decoding decoding) {
+    if (decoding == Decoding::InProcess)
+        return platform::DecodePicture(QByteArray::fromStdString(bytes), "sample");
+    const testsupport::TempFolder folder;
+    return platform::LoadPicture(folder.write("sample", bytes));
+}
+
+std::string Outcome(const std::string& bytes, bool mustFail, const std::string& reason,
+                    Decoding decoding) {
     try {
-        const QImage image = platform::DecodePicture(QByteArray::fromStdString(bytes), "sample");
+        const QImage image = Decode(bytes, decoding);
         if (mustFail)
             return "decoded to " + std::to_string(image.width()) + "x" +
                    std::to_string(image.height());
@@ -45,18 +59,18 @@ std::string Outcome(const std::string& bytes, bool mustFail, const std::string& 
             return "gave an unshowable picture";
     } catch (const platform::Failure& failure) {
         const std::string message = failure.what();
-        if (!message.starts_with("Cannot show \"sample\": ") ||
+        if (!message.starts_with("Cannot show \"") ||
+            message.find("sample\": ") == std::string::npos ||
             message.find(reason) == std::string::npos)
             return "failed with \"" + message + "\"";
     }
     return {};
 }
 
-// A good file after the hostile ones: the loader was left in a sound state.
-std::string GoodFileStillLoads() {
+// After a hostile file, a good one still loads.
+std::string GoodFileStillLoads(Decoding decoding) {
     try {
-        const QImage image =
-            platform::DecodePicture(QByteArray::fromStdString(SolidBmp(3, 2, kColour)), "good");
+        const QImage image = Decode(SolidBmp(3, 2, kColour), decoding);
         if (image.size() == QSize(3, 2) && image.pixel(1, 1) == kColour) return {};
     } catch (const platform::Failure& failure) {
         return std::string("the next good file failed: ") + failure.what();
@@ -73,11 +87,7 @@ std::string SeedFile(const char* name) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class Hostile : public testing::Test {
-  protected:
-    void SetUp() override { platform::SetWmfHelperPath(MOSAIVO_BINARY_DIR "/mosaivo-wmf-render"); }
-    void TearDown() override { platform::SetWmfHelperPath({}); }
-};
+class Hostile : public testing::Test {};
 
 // Small good files of every format the loader reads.
 struct GoodFile {
@@ -125,22 +135,25 @@ class DamagedCopies : public Hostile, public testing::WithParamInterface<GoodFil
 TEST_P(DamagedCopies, EndInAPictureOrACleanFailure) {
     const std::string good = GetParam().bytes;
     ASSERT_FALSE(good.empty());
-    ASSERT_EQ(Outcome(good, false), "");
+    ASSERT_EQ(Outcome(good, false, {}, Decoding::ThroughHelper), "");
     const std::string problems = RunInLimitedChild(
         [&] {
             std::ostringstream report;
-            const std::string empty = Outcome({}, true, "is empty");
+            const std::string empty = Outcome({}, true, "is empty", Decoding::InProcess);
             if (!empty.empty()) report << "zero bytes: " << empty << "\n";
             for (std::size_t length = 1; length < good.size(); ++length)
-                if (const std::string bad = Outcome(good.substr(0, length), false); !bad.empty())
+                if (const std::string bad =
+                        Outcome(good.substr(0, length), false, {}, Decoding::InProcess);
+                    !bad.empty())
                     report << "cut to " << length << " bytes: " << bad << "\n";
             for (std::size_t at = 0; at < good.size(); ++at) {
                 std::string flipped = good;
                 flipped[at] = static_cast<char>(flipped[at] ^ (1 << at % 8));
-                if (const std::string bad = Outcome(flipped, false); !bad.empty())
+                if (const std::string bad = Outcome(flipped, false, {}, Decoding::InProcess);
+                    !bad.empty())
                     report << "bit " << at % 8 << " of byte " << at << " flipped: " << bad << "\n";
             }
-            return report.str() + GoodFileStillLoads();
+            return report.str() + GoodFileStillLoads(Decoding::InProcess);
         },
         kHeadroom, kStallSeconds);
     EXPECT_EQ(problems, "");
@@ -165,9 +178,9 @@ class Lies : public Hostile, public testing::WithParamInterface<Lie> {};
 TEST_P(Lies, EndCleanlyAndLeaveTheLoaderSound) {
     const std::string problems = RunInLimitedChild(
         [&] {
-            const std::string bad =
-                Outcome(GetParam().bytes, GetParam().mustFail, GetParam().reason);
-            return (bad.empty() ? "" : bad + "\n") + GoodFileStillLoads();
+            const std::string bad = Outcome(GetParam().bytes, GetParam().mustFail,
+                                            GetParam().reason, Decoding::ThroughHelper);
+            return (bad.empty() ? "" : bad + "\n") + GoodFileStillLoads(Decoding::ThroughHelper);
         },
         kHeadroom, kStallSeconds);
     EXPECT_EQ(problems, "");

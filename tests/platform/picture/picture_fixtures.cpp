@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <algorithm>
 #include <stdexcept>
 
 namespace picturetest {
@@ -171,8 +172,19 @@ std::string Wmf(int right, int bottom, int inch, const std::string& records) {
     for (std::size_t at = 0; at < 20; at += 2)
         checksum ^= std::uint8_t(placeable.str()[at]) | std::uint8_t(placeable.str()[at + 1]) << 8;
     placeable.u16(checksum);
+    // The header states the longest record in 16-bit words; records that
+    // end early or claim no length leave the least that libwmf accepts.
+    std::uint32_t longest = 9;
+    for (std::size_t at = 0; at + 4 <= records.size();) {
+        std::uint32_t words = 0;
+        for (int byte = 3; byte >= 0; --byte)
+            words = words << 8 | std::uint8_t(records[at + std::size_t(byte)]);
+        if (words == 0) break;
+        longest = std::max(longest, words);
+        at += std::size_t{words} * 2;
+    }
     Bytes header;
-    header.u16(1).u16(9).u16(0x0300).u32((18 + records.size()) / 2).u16(1).u32(9).u16(0);
+    header.u16(1).u16(9).u16(0x0300).u32((18 + records.size()) / 2).u16(1).u32(longest).u16(0);
     return placeable.raw(header.str()).raw(records).str();
 }
 
@@ -185,6 +197,23 @@ std::string RedRectangleWmf(int right, int bottom, int inch) {
             WmfRecord(0x012D, {0}) +                    // SelectObject
             WmfRecord(0x041B, {bottom, right, 0, 0}) +  // Rectangle(bottom, right, top, left)
             WmfRecord(0x0000, {}));                     // end of file
+}
+
+std::string TextWmf(int right, int bottom, int inch, const std::string& text) {
+    std::string textWords = text;
+    if (textWords.size() % 2 != 0) textWords += '\0';
+    Bytes textOut;
+    textOut.u32(3 + 1 + textWords.size() / 2 + 2).u16(0x0521).u16(text.size()).raw(textWords);
+    textOut.u16(bottom / 2).u16(right / 8);  // y, x
+    return Wmf(right, bottom, inch,
+               WmfRecord(0x020B, {0, 0}) +               // SetWindowOrg(y, x)
+                   WmfRecord(0x020C, {bottom, right}) +  // SetWindowExt(y, x)
+                   // CreateFontIndirect: height, width, escapement, orientation,
+                   // weight, four words of flags, then the face name "Arial".
+                   WmfRecord(0x02FB, {-bottom / 2, 0, 0, 0, 400, 0, 0, 0, 0, 'A' | 'r' << 8,
+                                      'i' | 'a' << 8, 'l', 0}) +
+                   WmfRecord(0x012D, {0}) +  // SelectObject
+                   textOut.str() + WmfRecord(0x0000, {}));
 }
 
 }  // namespace picturetest

@@ -54,5 +54,7 @@ std::string Wmf(int right, int bottom, int inch, const std::string& records);
 // One record: its size in 16-bit words, function, parameters.
 std::string WmfRecord(unsigned function, std::initializer_list<int> params);
 std::string RedRectangleWmf(int right, int bottom, int inch);
+// A metafile that writes `text` in Arial, half its height tall.
+std::string TextWmf(int right, int bottom, int inch, const std::string& text);
 
 }  // namespace picturetest

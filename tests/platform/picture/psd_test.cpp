@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/failure.h"
+#include "platform/picture/decode_picture.h"
 #include "platform/picture/load_picture.h"
 #include "tests/platform/picture/texture_fixtures.h"
 

@@ -1,0 +1,155 @@
+#include "platform/picture/decode_job.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/core/failure.h"
+#include "platform/picture/decode_error.h"
+#include "platform/picture/decoder_answer.h"
+#include "platform/picture/decoder_budget.h"
+#include "platform/picture/decoder_protocol.h"
+#include "platform/picture/decoder_start.h"
+#include "platform/picture/picture_limits.h"
+
+namespace platform::picture {
+namespace {
+
+using decoder_protocol::Kind;
+using decoder_protocol::Message;
+
+void SendRequest(int socket, int file) {
+    Message request{};
+    request.magic = decoder_protocol::kMagic;
+    request.kind = Kind::Request;
+    iovec part{&request, sizeof request};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* item = CMSG_FIRSTHDR(&message);
+    item->cmsg_level = SOL_SOCKET;
+    item->cmsg_type = SCM_RIGHTS;
+    item->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(item), &file, sizeof file);
+    ssize_t sent;
+    do {
+        sent = sendmsg(socket, &message, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    if (sent != static_cast<ssize_t>(sizeof request))
+        throw DecodeError("the picture decoder could not be reached: " + ErrnoText(errno));
+}
+
+// Why a helper ended without its final answer.
+std::string ReasonForEnd(int status) {
+    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
+        return "damaged picture (decoding took too long)";
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
+        return "damaged picture (the decoder broke out of its sandbox and was stopped)";
+    if (WIFSIGNALED(status)) return "damaged picture (the decoder crashed on it)";
+    return "the picture decoder gave no answer";
+}
+
+}  // namespace
+
+DecodeJob::DecodeJob(std::unique_ptr<DecoderProcess> helper, OpenedPictureFile file)
+    : helper_(std::move(helper)),
+      identity_(file.identity),
+      started_(std::chrono::steady_clock::now()),
+      answers_(helper_->socket(), QSocketNotifier::Read),
+      ended_(helper_->exitNotice(), QSocketNotifier::Read) {
+    helper_->allowMemory(decoder_budget::MemoryFor(static_cast<std::uint64_t>(identity_.size), 0));
+    SendRequest(helper_->socket(), file.fd.get());
+    file.fd.close();  // the helper holds its own copy now
+    deadline_.setSingleShot(true);
+    deadline_.setTimerType(Qt::CoarseTimer);
+    connect(&deadline_, &QTimer::timeout, this, [this] {
+        helper_->end();
+        finish({}, "damaged picture (decoding took too long)");
+    });
+    deadline_.start(DecodingDeadline(0));
+    connect(&answers_, &QSocketNotifier::activated, this, [this] { readAnswers(); });
+    connect(&ended_, &QSocketNotifier::activated, this, [this] { helperEnded(); });
+}
+
+DecodeJob::~DecodeJob() = default;
+
+QImage DecodeJob::takePicture() {
+    if (!failure_.empty()) throw DecodeError(failure_);
+    return std::move(picture_);
+}
+
+void DecodeJob::abandon() {
+    if (finished_) return;
+    abandoned_ = true;
+    helper_->end();
+    finish({}, "abandoned");
+}
+
+void DecodeJob::readAnswers() {
+    try {
+        while (!finished_) {
+            std::optional<DecoderPacket> packet = ReceiveDecoderPacket(helper_->socket());
+            if (!packet) return;
+            switch (packet->header.kind) {
+                case Kind::Declared: {
+                    const Message& size = packet->header;
+                    if (declaredBytes_ != 0 || size.width == 0 || size.height == 0)
+                        throw DecodeError("the picture decoder gave an unusable answer (size)");
+                    // A header claiming more than the limit gets no more than
+                    // the largest picture; the decoder itself says why it fails.
+                    const std::uint64_t pixels = std::min<std::uint64_t>(
+                        std::uint64_t{size.width} * size.height, kMaxPixels);
+                    declaredBytes_ = pixels * 4;
+                    helper_->allowMemory(decoder_budget::MemoryFor(
+                        static_cast<std::uint64_t>(identity_.size), pixels));
+                    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - started_);
+                    deadline_.start(
+                        std::max(std::chrono::milliseconds(1), DecodingDeadline(pixels) - elapsed));
+                    emit sizeDeclared();
+                    break;
+                }
+                case Kind::Picture:
+                    finish(PictureFromPacket(std::move(*packet)), {});
+                    break;
+                case Kind::Failure:
+                    finish({}, ReasonFromPacket(*packet));
+                    break;
+                default:
+                    // A closed socket: the helper's end tells why.
+                    answers_.setEnabled(false);
+                    return;
+            }
+        }
+    } catch (const DecodeError& error) {
+        helper_->end();
+        finish({}, error.what());
+    }
+}
+
+void DecodeJob::helperEnded() {
+    // Whatever it sent before it ended is still in the socket.
+    readAnswers();
+    if (!finished_) finish({}, ReasonForEnd(helper_->end()));
+}
+
+void DecodeJob::finish(QImage picture, std::string failure) {
+    if (finished_) return;
+    finished_ = true;
+    picture_ = std::move(picture);
+    failure_ = std::move(failure);
+    answers_.setEnabled(false);
+    ended_.setEnabled(false);
+    deadline_.stop();
+    helper_->end();
+    emit done();
+}
+
+}  // namespace platform::picture

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/picture/decoder_process.h"
+#include "platform/picture/picture_file.h"
+
+namespace platform::picture {
+
+// One picture file being decoded by one helper, driven by the event loop: the
+// file's descriptor goes out with the request, the helper's answers come in as
+// the socket turns readable, and a helper that ends without an answer or
+// passes its deadline fails the job. The deadline and the helper's limits
+// grow once the helper has declared the picture's size.
+class DecodeJob : public QObject {
+    Q_OBJECT
+  public:
+    // Throws DecodeError when the request can't be handed over.
+    DecodeJob(std::unique_ptr<DecoderProcess> helper, OpenedPictureFile file);
+    ~DecodeJob() override;
+
+    const FileIdentity& identity() const { return identity_; }
+    bool finished() const { return finished_; }
+    bool abandoned() const { return abandoned_; }
+    // Bytes of pixels the job holds once finished, or the helper said the
+    // picture has while it decodes (0 until it says).
+    std::uint64_t pixelBytes() const {
+        return finished_ ? static_cast<std::uint64_t>(picture_.sizeInBytes()) : declaredBytes_;
+    }
+    // The helper's picture once finished; throws DecodeError with the reason
+    // it failed for.
+    QImage takePicture();
+    // Stops the helper now; the job finishes as abandoned.
+    void abandon();
+
+  signals:
+    void sizeDeclared();
+    void done();
+
+  private:
+    void readAnswers();
+    void helperEnded();
+    void finish(QImage picture, std::string failure);
+
+    std::unique_ptr<DecoderProcess> helper_;
+    FileIdentity identity_;
+    std::chrono::steady_clock::time_point started_;
+    QSocketNotifier answers_;
+    QSocketNotifier ended_;
+    QTimer deadline_;
+    std::uint64_t declaredBytes_ = 0;
+    bool finished_ = false;
+    bool abandoned_ = false;
+    QImage picture_;
+    std::string failure_;
+};
+
+}  // namespace platform::picture

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+// What one decoder helper may take: room for its libraries and threads, the
+// file it reads, and for each declared pixel the decoded picture, its copy in
+// the answer and one intermediate of up to 64 bits (16-bit PNGs, float
+// pictures); and a wall-clock deadline that grows with the pixel count, so a
+// slow machine still decodes the largest picture while a stalled helper is
+// stopped in seconds.
+namespace platform::picture::decoder_budget {
+
+inline constexpr std::uint64_t kBaseMemoryBytes = std::uint64_t{2} << 30;
+inline constexpr std::uint64_t kMemoryCeilingBytes = std::uint64_t{10} << 30;
+inline constexpr std::chrono::milliseconds kBaseWallClock{10'000};
+// One more second for every 4 million pixels: 74 s for 16384 × 16384.
+inline constexpr std::uint64_t kPixelsPerSecond = 4'000'000;
+
+inline std::uint64_t MemoryFor(std::uint64_t fileBytes, std::uint64_t declaredPixels) {
+    return kBaseMemoryBytes + 2 * fileBytes + declaredPixels * 16;
+}
+
+inline std::chrono::milliseconds WallClockFor(std::uint64_t declaredPixels,
+                                              std::chrono::milliseconds base = kBaseWallClock) {
+    return base + std::chrono::milliseconds(declaredPixels * 1000 / kPixelsPerSecond);
+}
+
+}  // namespace platform::picture::decoder_budget

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <string_view>
+
+#include "platform/core/unique_fd.h"
+
+namespace platform::decoder_helper {
+
+// The helper's side of the conversation with the viewer, on the socket it was
+// started with. Sending returns false when the viewer is gone.
+
+// The picture file's descriptor from the one Request; invalid when the
+// message is anything else (another kind, a bad size or magic, no or several
+// descriptors, other ancillary data).
+UniqueFd ReceiveRequest();
+
+bool SendDeclared(QSize size);
+// The pixels of `image` (RGB32 or ARGB32_Premultiplied) in `pixels`, a sealed
+// memory file of exactly bytesPerLine × height bytes.
+bool SendPicture(const QImage& image, const UniqueFd& pixels);
+// The reason, cut to the longest the protocol carries.
+bool SendFailure(std::string_view reason);
+
+}  // namespace platform::decoder_helper

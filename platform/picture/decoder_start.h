@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/byte_path.h"
+#include "platform/picture/decode_job.h"
+#include "platform/picture/decoder_budget.h"
+#include "platform/picture/picture_file.h"
+
+namespace platform::picture {
+
+// Starts decoding an opened picture file in a helper. A helper is kept
+// started ahead, its codecs already loaded, and taken here; the next one is
+// started at once. Throws DecodeError when no helper can be started.
+std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file);
+
+// Stops the helper kept waiting (the program is ending).
+void StopSpareDecoder();
+
+// How long a helper may take for a picture of this many declared pixels.
+std::chrono::milliseconds DecodingDeadline(std::uint64_t declaredPixels);
+
+// Tests run other helper programs (ones that crash, hang or lie) in place of
+// the real one, with a base deadline of their own, for the scope of this
+// object; the spare is replaced too.
+class ScopedDecoderProgram {
+  public:
+    explicit ScopedDecoderProgram(
+        BytePath program, std::chrono::milliseconds baseDeadline = decoder_budget::kBaseWallClock);
+    ~ScopedDecoderProgram();
+    ScopedDecoderProgram(const ScopedDecoderProgram&) = delete;
+    ScopedDecoderProgram& operator=(const ScopedDecoderProgram&) = delete;
+
+  private:
+    BytePath previousProgram_;
+    std::chrono::milliseconds previousDeadline_;
+};
+
+}  // namespace platform::picture

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/core/unique_fd.h"
+#include "platform/picture/decoder_protocol.h"
+
+namespace picturetest {
+
+// What one run of the decoder helper gave back for one file.
+struct DecoderAnswer {
+    std::optional<platform::decoder_protocol::Message> declared;
+    std::optional<platform::decoder_protocol::Message> final;  // Picture or Failure
+    std::string reason;                                        // of a Failure
+    platform::UniqueFd pixels;                                 // of a Picture
+    int status = 0;                                            // as waitpid gives it
+};
+
+// Starts `helper` with a socket on descriptor 3, as the viewer does, sends one
+// Request with `file` (or the packet given raw when `rawRequest` is set),
+// reads every answer until the helper closes its end, and reaps it.
+DecoderAnswer RunDecoder(const std::string& helper, int file,
+                         const std::optional<std::string>& rawRequest = std::nullopt);
+
+}  // namespace picturetest

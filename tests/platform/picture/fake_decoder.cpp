@@ -1,0 +1,87 @@
+// A decoder helper that misbehaves as MOSAIVO_FAKE_DECODER tells it, for the
+// viewer's side to meet every way a helper can go wrong. It takes the request
+// first, like the real one, and answers for a 4 × 4 picture.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/picture/decoder_protocol.h"
+
+namespace {
+
+namespace protocol = platform::decoder_protocol;
+constexpr int kSocket = protocol::kSocketFd;
+constexpr std::uint32_t kSide = 4;
+constexpr std::uint32_t kStride = kSide * 4;
+
+void Send(const void* bytes, std::size_t size, int fd = -1) {
+    iovec part{const_cast<void*>(bytes), size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    if (fd >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* item = CMSG_FIRSTHDR(&message);
+        item->cmsg_level = SOL_SOCKET;
+        item->cmsg_type = SCM_RIGHTS;
+        item->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(item), &fd, sizeof fd);
+    }
+    sendmsg(kSocket, &message, MSG_NOSIGNAL);
+}
+
+// Pixels of `length` bytes, all one colour, sealed or not.
+int Pixels(std::size_t length, bool sealed) {
+    const int memfd = memfd_create("fake", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (ftruncate(memfd, static_cast<off_t>(length)) != 0) std::_Exit(5);
+    void* map = mmap(nullptr, length, PROT_WRITE, MAP_SHARED, memfd, 0);
+    std::memset(map, 0x7F, length);
+    munmap(map, length);
+    if (sealed) fcntl(memfd, F_ADD_SEALS, F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE);
+    return memfd;
+}
+
+void AnswerPicture(std::uint64_t claimedBytes, std::size_t memfdBytes, bool sealed) {
+    const protocol::Message header{protocol::kMagic,
+                                   protocol::Kind::Picture,
+                                   kSide,
+                                   kSide,
+                                   protocol::PixelFormat::Rgb32,
+                                   kStride,
+                                   claimedBytes};
+    Send(&header, sizeof header, Pixels(memfdBytes, sealed));
+}
+
+}  // namespace
+
+int main() {
+    char request[64];
+    if (recv(kSocket, request, sizeof request, 0) <= 0) return 2;
+    const char* chosen = std::getenv("MOSAIVO_FAKE_DECODER");
+    const std::string_view mode = chosen != nullptr ? chosen : "";
+    constexpr std::uint64_t kBytes = std::uint64_t{kStride} * kSide;
+    if (mode == "good") AnswerPicture(kBytes, kBytes, true);
+    if (mode == "crashes") std::raise(SIGSEGV);
+    if (mode == "hangs") pause();
+    if (mode == "writes_garbage") Send("garbage, not an answer", 22);
+    if (mode == "pixels_too_few") AnswerPicture(kBytes, kBytes / 2, true);
+    if (mode == "pixels_not_sealed") AnswerPicture(kBytes, kBytes, false);
+    if (mode == "claims_another_size") AnswerPicture(kBytes * 2, kBytes * 2, true);
+    if (mode == "ends_without_answer") return 0;
+    if (mode == "takes_all_memory") {
+        for (;;) {
+            void* block = std::malloc(std::size_t{64} << 20);
+            if (block == nullptr) std::abort();
+            std::memset(block, 1, 1);
+        }
+    }
+    return 0;
+}

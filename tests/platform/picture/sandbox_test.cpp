@@ -1,0 +1,42 @@
+// The decoder helper's seccomp filter, entered by a probe that then tries
+// what a compromised codec would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+
+namespace {
+
+int RunProbe(const std::string& attempt) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const char* probe = MOSAIVO_SANDBOX_PROBE;
+        execl(probe, probe, attempt.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+class Forbidden : public testing::TestWithParam<const char*> {};
+
+TEST_P(Forbidden, EndsTheProcessWithSigsys) {
+    const int status = RunProbe(GetParam());
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGSYS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, Forbidden, testing::Values("open", "socket", "execve", "fork"));
+
+TEST(Sandbox, LetsReadingWritingAndThreadsThrough) {
+    const int status = RunProbe("read_write");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
