@@ -1,14 +1,14 @@
 #include "platform/picture/decode_job.h"
 
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <string_view>
 
 #include "platform/core/failure.h"
+#include "platform/core/socket_packet.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/decoder_answer.h"
 #include "platform/picture/decoder_budget.h"
@@ -26,23 +26,9 @@ void SendRequest(int socket, int file) {
     Message request{};
     request.magic = decoder_protocol::kMagic;
     request.kind = Kind::Request;
-    iovec part{&request, sizeof request};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* item = CMSG_FIRSTHDR(&message);
-    item->cmsg_level = SOL_SOCKET;
-    item->cmsg_type = SCM_RIGHTS;
-    item->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(item), &file, sizeof file);
-    ssize_t sent;
-    do {
-        sent = sendmsg(socket, &message, MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    if (sent != static_cast<ssize_t>(sizeof request))
+    if (!SendPacket(socket,
+                    std::string_view(reinterpret_cast<const char*>(&request), sizeof request),
+                    file))
         throw DecodeError("the picture decoder could not be reached: " + ErrnoText(errno));
 }
 

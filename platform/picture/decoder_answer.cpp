@@ -2,17 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <utility>
 
 #include "platform/core/failure.h"
+#include "platform/core/socket_packet.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/picture_limits.h"
 
@@ -49,44 +48,22 @@ void Unmap(void* mapping) {
 }  // namespace
 
 std::optional<DecoderPacket> ReceiveDecoderPacket(int socket) {
-    DecoderPacket packet;
-    std::array<char, sizeof(Message) + decoder_protocol::kMaxReasonBytes + 1> buffer{};
-    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int) * 2)> control{};
-    iovec part{buffer.data(), buffer.size()};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control.data();
-    message.msg_controllen = control.size();
-    ssize_t got;
-    do {
-        got = recvmsg(socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return std::nullopt;
-    if (got < 0) ThrowUnusable(ErrnoText(errno));
-
-    // Take every descriptor that came along before judging the packet, so
-    // none is left open whatever it says.
-    int descriptors = 0;
-    for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr;
-         item = CMSG_NXTHDR(&message, item)) {
-        if (item->cmsg_level != SOL_SOCKET || item->cmsg_type != SCM_RIGHTS) continue;
-        const std::size_t count = (item->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (std::size_t i = 0; i < count; ++i) {
-            int fd;
-            std::memcpy(&fd, CMSG_DATA(item) + i * sizeof(int), sizeof fd);
-            UniqueFd owned(fd);
-            if (descriptors++ == 0) packet.descriptor = std::move(owned);
-        }
+    std::optional<SocketPacket> received =
+        ReceivePacket(socket, sizeof(Message) + decoder_protocol::kMaxReasonBytes, false);
+    if (!received) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return std::nullopt;
+        ThrowUnusable(ErrnoText(errno));
     }
-    if (got == 0) return packet;  // the helper closed its end: kind stays 0
-    if ((message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0) ThrowUnusable("cut short");
-    if (descriptors > 1) ThrowUnusable("more than one descriptor");
-    if (static_cast<std::size_t>(got) < sizeof(Message)) ThrowUnusable("too short");
-    std::memcpy(&packet.header, buffer.data(), sizeof(Message));
+    DecoderPacket packet;
+    if (!received->descriptors.empty())
+        packet.descriptor = std::move(received->descriptors.front());
+    if (received->closed) return packet;  // the helper closed its end: kind stays 0
+    if (received->cutShort) ThrowUnusable("cut short");
+    if (received->descriptors.size() > 1) ThrowUnusable("more than one descriptor");
+    if (received->bytes.size() < sizeof(Message)) ThrowUnusable("too short");
+    std::memcpy(&packet.header, received->bytes.data(), sizeof(Message));
     if (packet.header.magic != decoder_protocol::kMagic) ThrowUnusable("not a decoder answer");
-    packet.payload.assign(buffer.data() + sizeof(Message),
-                          static_cast<std::size_t>(got) - sizeof(Message));
+    packet.payload = received->bytes.substr(sizeof(Message));
     return packet;
 }
 

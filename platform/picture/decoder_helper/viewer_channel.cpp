@@ -1,10 +1,10 @@
 #include "platform/picture/decoder_helper/viewer_channel.h"
 
-#include <sys/socket.h>
-
-#include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "platform/core/socket_packet.h"
 #include "platform/picture/decoder_protocol.h"
 
 namespace platform::decoder_helper {
@@ -21,72 +21,24 @@ protocol::Message Header(protocol::Kind kind) {
 
 // One packet of `head` and `tail`, with `fd` attached when it is valid.
 bool Send(const protocol::Message& head, std::string_view tail = {}, int fd = -1) {
-    iovec parts[2] = {{const_cast<protocol::Message*>(&head), sizeof head},
-                      {const_cast<char*>(tail.data()), tail.size()}};
-    msghdr packet{};
-    packet.msg_iov = parts;
-    packet.msg_iovlen = tail.empty() ? 1 : 2;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (fd >= 0) {
-        packet.msg_control = control;
-        packet.msg_controllen = sizeof control;
-        cmsghdr* rights = CMSG_FIRSTHDR(&packet);
-        rights->cmsg_level = SOL_SOCKET;
-        rights->cmsg_type = SCM_RIGHTS;
-        rights->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(rights), &fd, sizeof fd);
-    }
-    for (;;) {
-        const ssize_t sent = sendmsg(protocol::kSocketFd, &packet, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        return sent == static_cast<ssize_t>(sizeof head + tail.size());
-    }
-}
-
-// Takes every descriptor a message carried, so that none stays open unseen;
-// the one wanted is returned only when it came alone.
-UniqueFd TakeDescriptors(msghdr& packet) {
-    UniqueFd only;
-    int count = 0;
-    bool foreign = false;
-    for (cmsghdr* part = CMSG_FIRSTHDR(&packet); part; part = CMSG_NXTHDR(&packet, part)) {
-        if (part->cmsg_level != SOL_SOCKET || part->cmsg_type != SCM_RIGHTS) {
-            foreign = true;
-            continue;
-        }
-        const std::size_t fds = (part->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (std::size_t i = 0; i < fds; ++i, ++count) {
-            int fd = -1;
-            std::memcpy(&fd, CMSG_DATA(part) + i * sizeof(int), sizeof fd);
-            UniqueFd taken(fd);
-            if (count == 0) only = std::move(taken);
-        }
-    }
-    return count == 1 && !foreign ? std::move(only) : UniqueFd();
+    std::string packet(reinterpret_cast<const char*>(&head), sizeof head);
+    packet.append(tail);
+    return SendPacket(protocol::kSocketFd, packet, fd);
 }
 
 }  // namespace
 
 UniqueFd ReceiveRequest() {
+    std::optional<SocketPacket> packet =
+        ReceivePacket(protocol::kSocketFd, sizeof(protocol::Message), true);
+    if (!packet || packet->closed || packet->cutShort || packet->descriptors.size() != 1 ||
+        packet->bytes.size() != sizeof(protocol::Message))
+        return UniqueFd();
     protocol::Message request{};
-    char extra = 0;  // a longer packet is refused, not cut short unseen
-    iovec parts[2] = {{&request, sizeof request}, {&extra, 1}};
-    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
-    msghdr packet{};
-    packet.msg_iov = parts;
-    packet.msg_iovlen = 2;
-    packet.msg_control = control;
-    packet.msg_controllen = sizeof control;
-    ssize_t got = -1;
-    do got = recvmsg(protocol::kSocketFd, &packet, MSG_CMSG_CLOEXEC);
-    while (got < 0 && errno == EINTR);
-    if (got < 0) return UniqueFd();
-    UniqueFd file = TakeDescriptors(packet);
-    const bool wellFormed = got == static_cast<ssize_t>(sizeof request) &&
-                            (packet.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) == 0 &&
-                            request.magic == protocol::kMagic &&
-                            request.kind == protocol::Kind::Request;
-    return wellFormed ? std::move(file) : UniqueFd();
+    std::memcpy(&request, packet->bytes.data(), sizeof request);
+    if (request.magic != protocol::kMagic || request.kind != protocol::Kind::Request)
+        return UniqueFd();
+    return std::move(packet->descriptors.front());
 }
 
 bool SendDeclared(QSize size) {

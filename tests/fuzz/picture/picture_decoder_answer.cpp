@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/socket_packet.h"
 #include "platform/core/unique_fd.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/decoder_answer.h"
@@ -33,24 +34,6 @@ UniqueFd Memfd(std::uint32_t length, bool sealed) {
     return memfd;
 }
 
-void Send(int socket, const std::uint8_t* bytes, std::size_t size, const std::vector<int>& fds) {
-    iovec part{const_cast<std::uint8_t*>(bytes), size};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 2)] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    if (!fds.empty()) {
-        message.msg_control = control;
-        message.msg_controllen = CMSG_SPACE(sizeof(int) * fds.size());
-        cmsghdr* item = CMSG_FIRSTHDR(&message);
-        item->cmsg_level = SOL_SOCKET;
-        item->cmsg_type = SCM_RIGHTS;
-        item->cmsg_len = CMSG_LEN(sizeof(int) * fds.size());
-        std::memcpy(CMSG_DATA(item), fds.data(), sizeof(int) * fds.size());
-    }
-    sendmsg(socket, &message, MSG_NOSIGNAL);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<int> fds;
     if (memfd.valid()) fds.push_back(memfd.get());
     if ((choice & 4) != 0) fds.push_back(viewer.get());
-    Send(helper.get(), packet, packetSize, fds);
+    platform::SendPacket(helper.get(),
+                         std::string_view(reinterpret_cast<const char*>(packet), packetSize), fds);
     helper.close();
 
     try {

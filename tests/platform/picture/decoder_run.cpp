@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/core/socket_packet.h"
 
 namespace picturetest {
 namespace {
@@ -28,50 +31,24 @@ bool SendRequest(int socket, int file, const std::optional<std::string>& raw) {
     protocol::Message request{};
     request.magic = protocol::kMagic;
     request.kind = protocol::Kind::Request;
-    iovec part =
-        raw ? iovec{const_cast<char*>(raw->data()), raw->size()} : iovec{&request, sizeof request};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr packet{};
-    packet.msg_iov = &part;
-    packet.msg_iovlen = 1;
-    if (file >= 0) {
-        packet.msg_control = control;
-        packet.msg_controllen = sizeof control;
-        cmsghdr* rights = CMSG_FIRSTHDR(&packet);
-        rights->cmsg_level = SOL_SOCKET;
-        rights->cmsg_type = SCM_RIGHTS;
-        rights->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(rights), &file, sizeof file);
-    }
-    return sendmsg(socket, &packet, MSG_NOSIGNAL) >= 0;
+    const std::string bytes =
+        raw ? *raw : std::string(reinterpret_cast<const char*>(&request), sizeof request);
+    return platform::SendPacket(socket, bytes, file);
 }
 
 // One packet; false at the end of the conversation.
 bool Receive(int socket, DecoderAnswer& answer) {
-    char data[sizeof(protocol::Message) + protocol::kMaxReasonBytes + 1];
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    iovec part{data, sizeof data};
-    msghdr packet{};
-    packet.msg_iov = &part;
-    packet.msg_iovlen = 1;
-    packet.msg_control = control;
-    packet.msg_controllen = sizeof control;
-    ssize_t got = -1;
-    do got = recvmsg(socket, &packet, MSG_CMSG_CLOEXEC);
-    while (got < 0 && errno == EINTR);
-    if (got < static_cast<ssize_t>(sizeof(protocol::Message))) return false;
+    std::optional<platform::SocketPacket> packet = platform::ReceivePacket(
+        socket, sizeof(protocol::Message) + protocol::kMaxReasonBytes, true);
+    if (!packet || packet->bytes.size() < sizeof(protocol::Message)) return false;
     protocol::Message message{};
-    std::memcpy(&message, data, sizeof message);
-    if (cmsghdr* rights = CMSG_FIRSTHDR(&packet); rights && rights->cmsg_type == SCM_RIGHTS) {
-        int fd = -1;
-        std::memcpy(&fd, CMSG_DATA(rights), sizeof fd);
-        answer.pixels = platform::UniqueFd(fd);
-    }
+    std::memcpy(&message, packet->bytes.data(), sizeof message);
+    if (!packet->descriptors.empty()) answer.pixels = std::move(packet->descriptors.front());
     if (message.kind == protocol::Kind::Declared) {
         answer.declared = message;
     } else {
         answer.final = message;
-        answer.reason.assign(data + sizeof message, static_cast<std::size_t>(got) - sizeof message);
+        answer.reason = packet->bytes.substr(sizeof message);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+
 #include <unistd.h>
 
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/core/socket_packet.h"
 #include "platform/picture/decoder_protocol.h"
 
 namespace {
@@ -21,21 +23,7 @@ constexpr std::uint32_t kSide = 4;
 constexpr std::uint32_t kStride = kSide * 4;
 
 void Send(const void* bytes, std::size_t size, int fd = -1) {
-    iovec part{const_cast<void*>(bytes), size};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    if (fd >= 0) {
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* item = CMSG_FIRSTHDR(&message);
-        item->cmsg_level = SOL_SOCKET;
-        item->cmsg_type = SCM_RIGHTS;
-        item->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(item), &fd, sizeof fd);
-    }
-    sendmsg(kSocket, &message, MSG_NOSIGNAL);
+    platform::SendPacket(kSocket, std::string_view(static_cast<const char*>(bytes), size), fd);
 }
 
 // Pixels of `length` bytes, all one colour, sealed or not.
