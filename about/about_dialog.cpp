@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
-#include <utility>
 
 #include "about/about_texts.h"
 #include "about/about_widgets.h"
@@ -106,11 +105,10 @@ struct ScreenPointerReset {
 
 }  // namespace
 
-frmAbout::frmAbout(QWidget* owner, VersionSource versionSource)
+frmAbout::frmAbout(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint),
-      versionSource_(std::move(versionSource)) {
+                         Qt::WindowCloseButtonHint) {
     setObjectName("frmAbout");
     setWindowTitle("About");
     setWindowIcon(resources::AboutDialogIcon());
@@ -206,11 +204,11 @@ void frmAbout::Load() {
     Step([&] { setWindowTitle(product); });
     Step([&] { lblTitle_->setText(product); });
     Step([&] {
-        const VersionFacts facts = versionSource_();
+        const VersionFacts facts = ProgramVersion();
         lblVersion_->setText(QStringLiteral("Version ") + QString::number(facts.major) + '.' +
                              QString::number(facts.minor) + '.' + QString::number(facts.revision));
     });
-    Step([&] { lblCopyright_->setText(QString::fromStdString(versionSource_().legalCopyright)); });
+    Step([&] { lblCopyright_->setText(QString::fromStdString(ProgramVersion().legalCopyright)); });
     Step([&] { lblRegName1_->setText(QStringLiteral("Freeware Version")); });
     Step([&] { lblRegName2_->setText(QString()); });
     Step([&] {

@@ -8,10 +8,11 @@
 namespace bench {
 
 ShownForm1::ShownForm1(const std::string& folder, QSize client) {
-    platform::ServiceHooks hooks;
+    platform::ServiceOverrides hooks;
     hooks.beep = [this] { ++beeps_; };
     hooks.messageBox = [this](const QString&, const QString&) { ++messages_; };
-    hooks_ = std::make_unique<platform::ScopedServiceHooks>(std::move(hooks));
+    hooks_ =
+        std::make_unique<platform::ScopedOverride<platform::ServiceOverrides>>(std::move(hooks));
     form_ = std::make_unique<viewer::Form1>(folder);
     deletion::InstallDeleteCommand(*form_);
     form_->loadAndShow();

@@ -7,7 +7,6 @@
 
 #include "platform/core/failure.h"
 #include "platform/core/mount_table.h"
-#include "platform/forms/drive_folders.h"
 #include "platform/forms/event_guard.h"
 #include "platform/forms/services.h"
 #include "platform/fs/folder_listing.h"
@@ -61,7 +60,6 @@ QByteArray Bytes(const BytePath& path) {
 DirListBox::DirListBox(QWidget* parent) : QListWidget(parent) {
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    driveOf = DriveOf;
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         Guarded(tr("Opening the folder"), [&] { activate(item); });
     });
@@ -81,7 +79,7 @@ void DirListBox::activate(QListWidgetItem* item) {
 void DirListBox::setDrive(const BytePath& drive) {
     // A dead drive fails here once, not once for every folder tried below.
     awaitAnswerFrom(drive);
-    setNearestPath(DriveFolders::instance().currentFolder(drive), drive);
+    setNearestPath(driveFolders_.currentFolder(drive), drive);
 }
 
 void DirListBox::setNearestPath(const BytePath& folder, const BytePath& top) {
@@ -117,7 +115,7 @@ void DirListBox::setPath(const BytePath& requested) {
     show(target, subfolders);
     const bool changed = target != path_;
     path_ = target;
-    DriveFolders::instance().remember(driveOf(target), target);
+    driveFolders_.remember(DriveOf(target), target);
     if (changed && onChange) onChange();
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/core/byte_path.h"
+#include "platform/forms/drive_folders.h"
 
 namespace platform {
 
@@ -32,9 +33,6 @@ class DirListBox : public QListWidget {
 
     std::function<void()> onChange;
 
-    // The drive of a folder, whose current folder the list keeps up to date.
-    std::function<BytePath(const BytePath& path)> driveOf;
-
   private:
     void show(const BytePath& path, const std::vector<std::string>& subfolders);
     // Fails unless the file system of `folder` answers, when it is not the one shown.
@@ -43,6 +41,7 @@ class DirListBox : public QListWidget {
 
     BytePath path_;
     int currentFolderRow_ = -1;
+    DriveFolders driveFolders_;
 };
 
 }  // namespace platform

@@ -24,8 +24,8 @@ using about::frmAbout;
 
 const QString kRule(43, QLatin1Char('-'));
 
-platform::ShellHooks OpenUrlHook(std::function<bool(const QString&)> openUrl) {
-    platform::ShellHooks hooks;
+platform::ShellOverrides OpenUrlHook(std::function<bool(const QString&)> openUrl) {
+    platform::ShellOverrides hooks;
     hooks.openUrl = std::move(openUrl);
     return hooks;
 }
@@ -99,10 +99,12 @@ TEST(about_Load, DisclaimerIsHeadingBlankLineAndTwoParagraphs) {
         EXPECT_TRUE(first.contains(statement)) << statement;
 }
 
-TEST(about_Load, FailingVersionSourceLeavesItsLabelsAndTheRestIsSet) {
-    frmAbout dialog(nullptr, []() -> about::VersionFacts {
-        throw platform::Failure("The version resource can't be read.");
-    });
+TEST(about_Load, UnreadableVersionLeavesItsLabelsAndTheRestIsSet) {
+    const platform::ScopedOverride<about::VersionOverride> unreadable(
+        {.read = []() -> about::VersionFacts {
+            throw platform::Failure("The version resource can't be read.");
+        }});
+    frmAbout dialog;
     const QString designVersion = LabelText(dialog, "lblVersion");
     const QString designCopyright = LabelText(dialog, "lblCopyright");
     dialog.Load();
@@ -194,8 +196,8 @@ class about_WebAddress : public testing::Test {
     std::vector<QString> opened_;
     std::vector<platform::MousePointer> pointerWhileOpening_;
     std::vector<QString> messages_;
-    platform::ScopedServiceHooks services_{[this] {
-        platform::ServiceHooks hooks;
+    platform::ScopedOverride<platform::ServiceOverrides> services_{[this] {
+        platform::ServiceOverrides hooks;
         hooks.messageBox = [this](const QString& text, const QString&) {
             messages_.push_back(text);
         };
@@ -212,11 +214,12 @@ class about_WebAddressScheme : public about_WebAddress,
                                public testing::WithParamInterface<SchemeCase> {};
 
 TEST_P(about_WebAddressScheme, PutsHttpInFrontUnlessItStartsWithIt) {
-    platform::ScopedShellHooks shell(OpenUrlHook([this](const QString& address) {
-        opened_.push_back(address);
-        pointerWhileOpening_.push_back(platform::ScreenPointer());
-        return true;
-    }));
+    platform::ScopedOverride<platform::ShellOverrides> shell(
+        OpenUrlHook([this](const QString& address) {
+            opened_.push_back(address);
+            pointerWhileOpening_.push_back(platform::ScreenPointer());
+            return true;
+        }));
     ClickLink(GetParam().address);
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(opened_[0], GetParam().opened);
@@ -233,16 +236,18 @@ INSTANTIATE_TEST_SUITE_P(
                     SchemeCase{"", "http://"}));
 
 TEST_F(about_WebAddress, PointerIsResetWhenTheDesktopRefuses) {
-    platform::ScopedShellHooks shell(OpenUrlHook([](const QString&) { return false; }));
+    platform::ScopedOverride<platform::ShellOverrides> shell(
+        OpenUrlHook([](const QString&) { return false; }));
     ClickLink("www.zelvik.example");
     EXPECT_EQ(platform::ScreenPointer(), platform::MousePointer::Default);
     EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(about_WebAddress, PointerIsResetWhenOpeningThrows) {
-    platform::ScopedShellHooks shell(OpenUrlHook([](const QString&) -> bool {
-        throw platform::Failure("The desktop can't open http://www.zelvik.example.");
-    }));
+    platform::ScopedOverride<platform::ShellOverrides> shell(
+        OpenUrlHook([](const QString&) -> bool {
+            throw platform::Failure("The desktop can't open http://www.zelvik.example.");
+        }));
     ClickLink("www.zelvik.example");
     EXPECT_EQ(platform::ScreenPointer(), platform::MousePointer::Default);
     EXPECT_EQ(messages_.size(), 1u);  // the event guard reports what the dialog didn't trap

@@ -8,6 +8,9 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include "platform/core/mount_table.h"
+#include "platform/core/test_seam.h"
+#include "tests/support/own_drives.h"
 #include "tests/viewer/form1_fixture.h"
 #include "viewer/rules/titles.h"
 
@@ -179,7 +182,8 @@ TEST_F(Form1Test, UnreadableDriveRestoresTheSelectorSilently) {
     start();
     // The temporary folder may be on a drive of its own (a tmpfs /tmp).
     const platform::BytePath shownDrive = form_->DriveList().drive();
-    form_->DriveList().setDrives({shownDrive, "/nonexistent-mosaivo-drive"});
+    const platform::ScopedOverride<platform::MountTableOverride> drives(
+        testsupport::OwnDrives({"/nonexistent-mosaivo-drive"}, platform::ReadMountTable()));
     form_->DriveList().setDrive(folder_.path());
     form_->DriveList().setDrive("/nonexistent-mosaivo-drive");
     EXPECT_EQ(form_->DriveList().drive(), shownDrive);

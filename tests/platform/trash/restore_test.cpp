@@ -240,7 +240,7 @@ int RestoreInChild(const TrashEntry& entry,
     if (child == 0) {
         platform::TrashSyscalls calls = platform::TrashSyscalls::System();
         inject(calls);
-        const platform::ScopedTrashSyscalls injected(std::move(calls));
+        const platform::ScopedOverride<platform::TrashSyscalls> injected(std::move(calls));
         RestoreFailure(entry);
         _exit(0);
     }
@@ -287,7 +287,7 @@ TEST_F(trash_Restore, ARecordThatCannotBeRemovedStillLeavesTheFileBack) {
         errno = EIO;
         return -1;
     };
-    const platform::ScopedTrashSyscalls injected(std::move(calls));
+    const platform::ScopedOverride<platform::TrashSyscalls> injected(std::move(calls));
 
     EXPECT_EQ(RestoreFailure(entry), "");
     EXPECT_EQ(ReadFileBytes(path), kBytes);

@@ -102,7 +102,7 @@ TEST_P(trash_InjectedFault, NothingIsLostAndTheUserIsTold) {
     GetParam().inject(calls, path);
     Deletion deletion;
     {
-        const platform::ScopedTrashSyscalls injected(std::move(calls));
+        const platform::ScopedOverride<platform::TrashSyscalls> injected(std::move(calls));
         deletion = DeleteToTrash(path);
     }
     if (GetParam().end == End::InTrash)
