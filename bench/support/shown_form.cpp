@@ -17,7 +17,7 @@ ShownForm1::ShownForm1(const std::string& folder, QSize client) {
     deletion::InstallDeleteCommand(*form_);
     form_->loadAndShow();
     QApplication::processEvents();
-    form_->setWindowState(platform::WindowState::Normal);
+    form_->setFormWindowState(platform::WindowState::Normal);
     QApplication::processEvents();
     const QSize frame = form_->size() - form_->surface().size();
     form_->resize(client + frame);

@@ -112,14 +112,14 @@ void DirListBox::setPath(const BytePath& requested) {
     awaitAnswerFrom(target);
     std::vector<std::string> subfolders = ReadFolderEntries(target, EntryKind::Folder);
     std::sort(subfolders.begin(), subfolders.end(), NaturalLess);
-    show(target, subfolders);
+    showFolder(target, subfolders);
     const bool changed = target != path_;
     path_ = target;
     driveFolders_.remember(DriveOf(target), target);
     if (changed && onChange) onChange();
 }
 
-void DirListBox::show(const BytePath& path, const std::vector<std::string>& subfolders) {
+void DirListBox::showFolder(const BytePath& path, const std::vector<std::string>& subfolders) {
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
 

@@ -34,7 +34,7 @@ class DirListBox : public QListWidget {
     std::function<void()> onChange;
 
   private:
-    void show(const BytePath& path, const std::vector<std::string>& subfolders);
+    void showFolder(const BytePath& path, const std::vector<std::string>& subfolders);
     // Fails unless the file system of `folder` answers, when it is not the one shown.
     void awaitAnswerFrom(const BytePath& folder) const;
     void activate(QListWidgetItem* item);

@@ -181,7 +181,7 @@ TEST_P(UnreadableStart, StartsMaximizedInTheNearestReadableFolderAbove) {
     }
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     EXPECT_TRUE(messages_.empty()) << messages_.front().toStdString();
-    EXPECT_EQ(form_->windowState(), platform::WindowState::Maximized);
+    EXPECT_EQ(form_->formWindowState(), platform::WindowState::Maximized);
     EXPECT_EQ(form_->DirList().path(), folder_.path());
     EXPECT_EQ(form_->FileList().path(), folder_.path());
     EXPECT_EQ(listedNames(), std::vector<std::string>{"a.bmp"});

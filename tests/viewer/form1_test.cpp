@@ -37,7 +37,7 @@ TEST_F(Form1Test, StartsOnItsOwnFolderWithTheGraphicFilter) {
     EXPECT_FALSE(form_->Shape1().visible);
     EXPECT_EQ(form_->Shape1().left, 158);
     EXPECT_EQ(form_->Shape1().top, 14);
-    EXPECT_EQ(form_->windowState(), platform::WindowState::Maximized);
+    EXPECT_EQ(form_->formWindowState(), platform::WindowState::Maximized);
     EXPECT_EQ(form_->TileWidth(), 0);
     EXPECT_TRUE(messages_.empty());
 }
@@ -163,7 +163,7 @@ TEST_F(Form1Test, ResizeRetilesAndMinimizedDoesNothing) {
     SaveTexture(folder_, "a.bmp", texture);
     start();
     clickEntry(0);
-    form_->setWindowState(platform::WindowState::Normal);
+    form_->setFormWindowState(platform::WindowState::Normal);
     form_->resize(900, 700);
     QApplication::processEvents();
     EXPECT_TRUE(tiledWith(texture));
@@ -173,7 +173,7 @@ TEST_F(Form1Test, ResizeRetilesAndMinimizedDoesNothing) {
     EXPECT_EQ(form_->FileList().y(), form_->DirList().y() + form_->DirList().height() + 6);
 
     form_->surface().backingImage().fill(Qt::black);
-    form_->setWindowState(platform::WindowState::Minimized);
+    form_->setFormWindowState(platform::WindowState::Minimized);
     QApplication::processEvents();
     EXPECT_EQ(form_->surface().backingImage().pixel(0, 0), qRgb(0, 0, 0));
 }
