@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "about/about_dialog.h"
@@ -131,6 +133,12 @@ struct KeyCase {
     Qt::Key key;
 };
 
+std::string KeyName(Qt::Key key) { return QKeySequence(key).toString().toStdString(); }
+
+void PrintTo(const KeyCase& testCase, std::ostream* out) {
+    *out << testCase.target << " + " << KeyName(testCase.key);
+}
+
 class about_Keys : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(about_Keys, EnterAndEscCloseTheDialog) {
@@ -150,7 +158,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, about_Keys,
                                          KeyCase{"cmdOK", Qt::Key_Enter},
                                          KeyCase{"cmdOK", Qt::Key_Escape},
                                          KeyCase{"txtDisclaimer", Qt::Key_Return},
-                                         KeyCase{"txtDisclaimer", Qt::Key_Escape}));
+                                         KeyCase{"txtDisclaimer", Qt::Key_Escape}),
+                         [](const testing::TestParamInfo<KeyCase>& info) {
+                             return info.param.target + ("_" + KeyName(info.param.key));
+                         });
 
 // Runs `inspect` on the About dialog while ShowAboutDialog shows it, then closes it.
 void WhileShown(QWidget* owner, const std::function<void(frmAbout&)>& inspect) {
@@ -209,6 +220,8 @@ struct SchemeCase {
     const char* address;
     const char* opened;
 };
+
+void PrintTo(const SchemeCase& testCase, std::ostream* out) { *out << testCase.address; }
 
 class about_WebAddressScheme : public about_WebAddress,
                                public testing::WithParamInterface<SchemeCase> {};

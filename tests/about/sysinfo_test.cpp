@@ -59,6 +59,8 @@ struct ValueCase {
     std::string text;  // valueText afterwards; it starts as "caller's"
 };
 
+void PrintTo(const ValueCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class about_GetKeyValue : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(about_GetKeyValue, ReadsOneValueAsText) {

@@ -164,6 +164,8 @@ struct LockedStart {
     mode_t mode;
 };
 
+void PrintTo(const LockedStart& testCase, std::ostream* out) { *out << testCase.label; }
+
 class UnreadableStart : public Drives, public ::testing::WithParamInterface<LockedStart> {};
 
 TEST_P(UnreadableStart, StartsMaximizedInTheNearestReadableFolderAbove) {

@@ -117,6 +117,8 @@ struct Refusal {
     bool entryStays;  // the trash still holds the file and its record
 };
 
+void PrintTo(const Refusal& testCase, std::ostream* out) { *out << testCase.label; }
+
 class trash_RestoreRefused : public trash_Restore, public testing::WithParamInterface<Refusal> {};
 
 TEST_P(trash_RestoreRefused, SaysWhyAndMovesNothing) {
@@ -228,6 +230,8 @@ struct Crash {
     std::function<void(platform::TrashSyscalls&)> inject;
     bool backInPlace;
 };
+
+void PrintTo(const Crash& testCase, std::ostream* out) { *out << testCase.label; }
 
 class trash_RestoreCrash : public trash_Restore, public testing::WithParamInterface<Crash> {};
 

@@ -90,6 +90,8 @@ struct InjectedFault {
     std::string reason;
 };
 
+void PrintTo(const InjectedFault& testCase, std::ostream* out) { *out << testCase.label; }
+
 class trash_InjectedFault : public testing::TestWithParam<InjectedFault> {
   protected:
     trashtest::ScopedHomeTrash home;
