@@ -12,6 +12,7 @@
 
 #include "about/about_texts.h"
 #include "about/about_widgets.h"
+#include "about/version_facts.h"
 #include "platform/forms/event_guard.h"
 #include "platform/forms/services.h"
 #include "platform/shell/shell.h"

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <string>
 
-#include "about/version_facts.h"
 #include "platform/registry/registry.h"
 
 class QLabel;

@@ -15,6 +15,7 @@
 
 #include "about/about_dialog.h"
 #include "about/show_about_dialog.h"
+#include "about/version_facts.h"
 #include "platform/core/failure.h"
 #include "platform/forms/services.h"
 #include "platform/shell/shell.h"
