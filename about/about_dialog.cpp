@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
-#include <utility>
 
 #include "about/about_texts.h"
 #include "about/about_widgets.h"
+#include "about/version_facts.h"
 #include "platform/forms/event_guard.h"
 #include "platform/forms/services.h"
 #include "platform/shell/shell.h"
@@ -106,11 +106,10 @@ struct ScreenPointerReset {
 
 }  // namespace
 
-frmAbout::frmAbout(QWidget* owner, VersionSource versionSource)
+frmAbout::frmAbout(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint),
-      versionSource_(std::move(versionSource)) {
+                         Qt::WindowCloseButtonHint) {
     setObjectName("frmAbout");
     setWindowTitle("About");
     setWindowIcon(resources::AboutDialogIcon());
@@ -206,11 +205,11 @@ void frmAbout::Load() {
     Step([&] { setWindowTitle(product); });
     Step([&] { lblTitle_->setText(product); });
     Step([&] {
-        const VersionFacts facts = versionSource_();
+        const VersionFacts facts = ProgramVersion();
         lblVersion_->setText(QStringLiteral("Version ") + QString::number(facts.major) + '.' +
                              QString::number(facts.minor) + '.' + QString::number(facts.revision));
     });
-    Step([&] { lblCopyright_->setText(QString::fromStdString(versionSource_().legalCopyright)); });
+    Step([&] { lblCopyright_->setText(QString::fromStdString(ProgramVersion().legalCopyright)); });
     Step([&] { lblRegName1_->setText(QStringLiteral("Freeware Version")); });
     Step([&] { lblRegName2_->setText(QString()); });
     Step([&] {

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <string>
 
-#include "about/version_facts.h"
 #include "platform/registry/registry.h"
 
 class QLabel;
@@ -21,7 +20,7 @@ class LinkLabel;
 class frmAbout : public QDialog {
     Q_OBJECT
   public:
-    explicit frmAbout(QWidget* owner = nullptr, VersionSource versionSource = ProgramVersion);
+    explicit frmAbout(QWidget* owner = nullptr);
 
     // The load handling: each text is set on its own, and one that fails
     // leaves its control with the design text.
@@ -45,7 +44,6 @@ class frmAbout : public QDialog {
     void BuildControls();
     void OpenWebAddress(const QString& address);
 
-    VersionSource versionSource_;
     QLabel* picIcon_ = nullptr;
     QLabel* lblTitle_ = nullptr;
     QLabel* lblVersion_ = nullptr;

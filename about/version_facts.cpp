@@ -5,6 +5,7 @@
 namespace about {
 
 VersionFacts ProgramVersion() {
+    if (const auto& read = platform::Overrides<VersionOverride>().read) return read();
     return {version::kMajor, version::kMinor, version::kRevision, version::kLegalCopyright};
 }
 

@@ -2,6 +2,9 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
+
+#include "platform/core/test_seam.h"
 
 namespace about {
 
@@ -13,10 +16,16 @@ struct VersionFacts {
     std::string legalCopyright;
 };
 
-// Where the dialog reads them; a source may throw when the facts can't be read.
-using VersionSource = std::function<VersionFacts()>;
-
-// The facts this program was built with.
+// The facts this program was built with. The dialog is ready for a failure
+// (platform::Failure) to read them.
 VersionFacts ProgramVersion();
+
+// What tests replace (through platform::ScopedOverride): the facts read, with
+// ones of their own or a failure.
+struct VersionOverride {
+    std::function<VersionFacts()> read;
+
+    static constexpr auto Members() { return std::tuple(&VersionOverride::read); }
+};
 
 }  // namespace about

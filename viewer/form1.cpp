@@ -55,8 +55,6 @@ Form1::Form1(platform::BytePath startFolder, std::optional<platform::BytePath> a
                 kWindowPlace.height() - kCaption - kFrameSide);
     createControls();
     createMenus();
-    onLoad = [this] { Form_Load(); };
-    onResize = [this] { Form_Resize(); };
     folderWatch_ = std::make_unique<platform::FolderWatch>(
         [this](const platform::FolderChange& change) { FolderWatch_Change(change); });
     mountWatch_ = std::make_unique<platform::MountWatch>([this] { MountWatch_Change(); });
@@ -132,11 +130,11 @@ void Form1::Form_Load() {
     }
     Shape1().top = static_cast<float>(picImage().y() - 2);
     Shape1().left = static_cast<float>(picImage().x() - 2);
-    setWindowState(platform::WindowState::Maximized);
+    setFormWindowState(platform::WindowState::Maximized);
 }
 
 void Form1::Form_Resize() {
-    if (windowState() == platform::WindowState::Minimized) return;
+    if (formWindowState() == platform::WindowState::Minimized) return;
     namespace layout = column_layout;
     const int16_t width = layout::ColumnWidth(static_cast<float>(DriveList().width()));
     Apply(DriveList(), layout::DriveList(width));

@@ -88,12 +88,17 @@ class Form1 : public platform::Form {
     // doesn't; a file no filter lists leaves its folder shown, nothing selected.
     void ShowFile(const platform::BytePath& path);
 
-    // Clears the view when no file is selected.
-    void ResetView();
-    // Measures the preview, tiles it over the window and frames the preview.
+    // Measures the preview, tiles it over the window and frames the preview
+    // (public for the benchmark that times it alone).
     void TileBackground();
 
+  protected:
+    void Load() override { Form_Load(); }
+    void Resize() override { Form_Resize(); }
+
   private:
+    // Clears the view when no file is selected.
+    void ResetView();
     // The file list's selected entry as one reading of the folder names it.
     struct ListedFile {
         platform::BytePath folder;

@@ -11,11 +11,13 @@
 int main(int argc, char** argv) {
     bench::UseBenchEnvironment();
     QApplication app(argc, argv);
-    // Pictures are decoded by this build's helper, which goes before the application.
-    const platform::picture::ScopedDecoderProgram decoder(MOSAIVO_BINARY_DIR "/mosaivo-decoder");
+    // Pictures are decoded by this build's helper.
+    const platform::ScopedOverride<platform::picture::DecoderOverrides> decoder(
+        {.program = MOSAIVO_BINARY_DIR "/mosaivo-decoder", .baseDeadline = {}});
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    platform::picture::StopSpareDecoder();  // while the application is still there
     return 0;
 }

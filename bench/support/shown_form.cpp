@@ -8,15 +8,16 @@
 namespace bench {
 
 ShownForm1::ShownForm1(const std::string& folder, QSize client) {
-    platform::ServiceHooks hooks;
+    platform::ServiceOverrides hooks;
     hooks.beep = [this] { ++beeps_; };
     hooks.messageBox = [this](const QString&, const QString&) { ++messages_; };
-    hooks_ = std::make_unique<platform::ScopedServiceHooks>(std::move(hooks));
+    hooks_ =
+        std::make_unique<platform::ScopedOverride<platform::ServiceOverrides>>(std::move(hooks));
     form_ = std::make_unique<viewer::Form1>(folder);
     deletion::InstallDeleteCommand(*form_);
     form_->loadAndShow();
     QApplication::processEvents();
-    form_->setWindowState(platform::WindowState::Normal);
+    form_->setFormWindowState(platform::WindowState::Normal);
     QApplication::processEvents();
     const QSize frame = form_->size() - form_->surface().size();
     form_->resize(client + frame);

@@ -27,7 +27,7 @@ class ShownForm1 {
   private:
     int beeps_ = 0;
     int messages_ = 0;
-    std::unique_ptr<platform::ScopedServiceHooks> hooks_;
+    std::unique_ptr<platform::ScopedOverride<platform::ServiceOverrides>> hooks_;
     std::unique_ptr<viewer::Form1> form_;
 };
 

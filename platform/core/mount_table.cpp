@@ -92,6 +92,7 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
 }
 
 std::vector<MountEntry> ReadMountTable() {
+    if (const auto& read = Overrides<MountTableOverride>().read) return read();
     static constexpr const char* kTable = "/proc/self/mountinfo";
     std::ifstream in(kTable, std::ios::binary);
     if (!in)

@@ -2,11 +2,14 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/core/byte_path.h"
+#include "platform/core/test_seam.h"
 
 namespace platform {
 
@@ -24,6 +27,14 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text);
 // The mounts of this process, read afresh from /proc/self/mountinfo.
 // Throws platform::Failure when the table can't be read.
 std::vector<MountEntry> ReadMountTable();
+
+// What tests replace (through ScopedOverride): the mount table, with drives
+// of their own.
+struct MountTableOverride {
+    std::function<std::vector<MountEntry>()> read;
+
+    static constexpr auto Members() { return std::tuple(&MountTableOverride::read); }
+};
 
 // True for file systems that hold no user files: proc, sysfs, cgroup, devpts,
 // tmpfs under /run, squashfs snaps, and the like.

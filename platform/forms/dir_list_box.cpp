@@ -7,7 +7,6 @@
 
 #include "platform/core/failure.h"
 #include "platform/core/mount_table.h"
-#include "platform/forms/drive_folders.h"
 #include "platform/forms/event_guard.h"
 #include "platform/forms/services.h"
 #include "platform/fs/folder_listing.h"
@@ -61,7 +60,6 @@ QByteArray Bytes(const BytePath& path) {
 DirListBox::DirListBox(QWidget* parent) : QListWidget(parent) {
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    driveOf = DriveOf;
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         Guarded(tr("Opening the folder"), [&] { activate(item); });
     });
@@ -81,7 +79,7 @@ void DirListBox::activate(QListWidgetItem* item) {
 void DirListBox::setDrive(const BytePath& drive) {
     // A dead drive fails here once, not once for every folder tried below.
     awaitAnswerFrom(drive);
-    setNearestPath(DriveFolders::instance().currentFolder(drive), drive);
+    setNearestPath(driveFolders_.currentFolder(drive), drive);
 }
 
 void DirListBox::setNearestPath(const BytePath& folder, const BytePath& top) {
@@ -114,14 +112,14 @@ void DirListBox::setPath(const BytePath& requested) {
     awaitAnswerFrom(target);
     std::vector<std::string> subfolders = ReadFolderEntries(target, EntryKind::Folder);
     std::sort(subfolders.begin(), subfolders.end(), NaturalLess);
-    show(target, subfolders);
+    showFolder(target, subfolders);
     const bool changed = target != path_;
     path_ = target;
-    DriveFolders::instance().remember(driveOf(target), target);
+    driveFolders_.remember(DriveOf(target), target);
     if (changed && onChange) onChange();
 }
 
-void DirListBox::show(const BytePath& path, const std::vector<std::string>& subfolders) {
+void DirListBox::showFolder(const BytePath& path, const std::vector<std::string>& subfolders) {
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
 

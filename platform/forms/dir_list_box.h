@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/core/byte_path.h"
+#include "platform/forms/drive_folders.h"
 
 namespace platform {
 
@@ -32,17 +33,15 @@ class DirListBox : public QListWidget {
 
     std::function<void()> onChange;
 
-    // The drive of a folder, whose current folder the list keeps up to date.
-    std::function<BytePath(const BytePath& path)> driveOf;
-
   private:
-    void show(const BytePath& path, const std::vector<std::string>& subfolders);
+    void showFolder(const BytePath& path, const std::vector<std::string>& subfolders);
     // Fails unless the file system of `folder` answers, when it is not the one shown.
     void awaitAnswerFrom(const BytePath& folder) const;
     void activate(QListWidgetItem* item);
 
     BytePath path_;
     int currentFolderRow_ = -1;
+    DriveFolders driveFolders_;
 };
 
 }  // namespace platform

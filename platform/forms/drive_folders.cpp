@@ -16,11 +16,6 @@ BytePath WorkingFolder() {
 
 }  // namespace
 
-DriveFolders& DriveFolders::instance() {
-    static DriveFolders folders;
-    return folders;
-}
-
 BytePath DriveFolders::currentFolder(const BytePath& drive) const {
     if (const auto found = folders_.find(drive); found != folders_.end()) return found->second;
     const BytePath cwd = WorkingFolder();

@@ -6,13 +6,11 @@
 
 namespace platform {
 
-// Each drive (mounted file system) keeps a current folder for the run, as
-// drive letters do: the process's working folder for its own drive, the mount
-// root for the others, updated as the directory list moves.
+// Each drive (mounted file system) keeps a current folder, as drive letters
+// do: the process's working folder for its own drive, the mount root for the
+// others, updated as the directory list, which holds them, moves.
 class DriveFolders {
   public:
-    static DriveFolders& instance();
-
     BytePath currentFolder(const BytePath& drive) const;
     void remember(const BytePath& drive, const BytePath& folder);
 

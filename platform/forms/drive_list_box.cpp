@@ -7,7 +7,6 @@
 #include "platform/forms/event_guard.h"
 
 namespace platform {
-namespace {}  // namespace
 
 DriveListBox::DriveListBox(QWidget* parent) : FocusWheelComboBox(parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -34,19 +33,7 @@ void DriveListBox::readDrives() {
     setCurrentIndex(chosen_);
 }
 
-void DriveListBox::setDrives(std::vector<BytePath> mountPoints) {
-    fixedDrives_ = true;
-    QSignalBlocker blocker(this);
-    drives_ = std::move(mountPoints);
-    chosen_ = -1;
-    clear();
-    for (const BytePath& drive : drives_) addItem(DisplayText(drive));
-    setCurrentIndex(-1);
-}
-
-void DriveListBox::reloadDrives() {
-    if (!fixedDrives_) readDrives();
-}
+void DriveListBox::reloadDrives() { readDrives(); }
 
 void DriveListBox::showPopup() {
     // Drives come and go (a stick plugged in); read them when the user looks.
@@ -60,7 +47,7 @@ BytePath DriveListBox::drive() const {
 
 int DriveListBox::indexOfDriveFor(const BytePath& path) {
     // A file system mounted since the last look must not pass for the one below it.
-    if (!fixedDrives_) readDrives();
+    readDrives();
     return static_cast<int>(IndexOfInnermostFolder(
         drives_, path, [](const BytePath& drive) -> std::string_view { return drive; }));
 }

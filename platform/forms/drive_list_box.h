@@ -32,9 +32,6 @@ class DriveListBox : public FocusWheelComboBox {
     // chosen drive stays chosen while it is mounted; nothing is raised.
     void reloadDrives();
 
-    // Tests give their own drives; the program reads the mount table.
-    void setDrives(std::vector<BytePath> mountPoints);
-
   protected:
     void showPopup() override;
 
@@ -45,7 +42,6 @@ class DriveListBox : public FocusWheelComboBox {
 
     std::vector<BytePath> drives_;
     int chosen_ = -1;
-    bool fixedDrives_ = false;
 };
 
 }  // namespace platform

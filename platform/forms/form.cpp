@@ -10,19 +10,17 @@ namespace platform {
 
 Form::Form(QWidget* parent) : QMainWindow(parent), surface_(new Surface(this)) {
     setCentralWidget(surface_);
-    surface_->onResize = [this] {
-        if (onResize) onResize();
-    };
+    surface_->onResize = [this] { Resize(); };
 }
 
-WindowState Form::windowState() const {
+WindowState Form::formWindowState() const {
     const Qt::WindowStates state = QMainWindow::windowState();
     if (state & Qt::WindowMinimized) return WindowState::Minimized;
     if (state & Qt::WindowMaximized) return WindowState::Maximized;
     return WindowState::Normal;
 }
 
-void Form::setWindowState(WindowState state) {
+void Form::setFormWindowState(WindowState state) {
     switch (state) {
         case WindowState::Minimized:
             QMainWindow::setWindowState(Qt::WindowMinimized);
@@ -46,7 +44,7 @@ void Form::setMousePointer(MousePointer pointer) {
 void Form::loadAndShow() {
     if (!loaded_) {
         loaded_ = true;
-        if (onLoad) Guarded(tr("Starting Mosaivo"), onLoad);
+        Guarded(tr("Starting Mosaivo"), [this] { Load(); });
     }
     show();
 }
@@ -54,9 +52,8 @@ void Form::loadAndShow() {
 void Form::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     // Minimizing leaves the client size alone but is a resize of the window.
-    if (event->type() == QEvent::WindowStateChange && windowState() == WindowState::Minimized &&
-        onResize)
-        Guarded(tr("Laying out the window"), onResize);
+    if (event->type() == QEvent::WindowStateChange && formWindowState() == WindowState::Minimized)
+        Guarded(tr("Laying out the window"), [this] { Resize(); });
 }
 
 QAction* Form::addMenuItem(QMenu* menu, const QString& caption, std::function<void()> onClick,

@@ -12,8 +12,9 @@ namespace platform {
 enum class WindowState { Normal, Minimized, Maximized };
 
 // A top-level window of the forms run time: a menu bar over a client area
-// (the Surface) that holds the child controls. Load runs once, before the
-// window is first shown; Resize whenever the client area changes size.
+// (the Surface) that holds the child controls. A window's Load runs once,
+// before it is first shown; its Resize whenever the client area changes size
+// and when the window is minimized.
 class Form : public QMainWindow {
     Q_OBJECT
   public:
@@ -24,15 +25,12 @@ class Form : public QMainWindow {
     float clientWidth() const { return static_cast<float>(surface_->width()); }
     float clientHeight() const { return static_cast<float>(surface_->height()); }
 
-    WindowState windowState() const;
-    void setWindowState(WindowState state);
+    WindowState formWindowState() const;
+    void setFormWindowState(WindowState state);
     void setMousePointer(MousePointer pointer);
 
     // Runs the Load handling (once) and shows the window.
     void loadAndShow();
-
-    std::function<void()> onLoad;
-    std::function<void()> onResize;
 
     // A menu entry whose Click runs `onClick` through the event guard.
     QAction* addMenuItem(QMenu* menu, const QString& caption, std::function<void()> onClick,
@@ -42,6 +40,10 @@ class Form : public QMainWindow {
     static void EndProgram();
 
   protected:
+    // The window's own handling of these events; none by default.
+    virtual void Load() {}
+    virtual void Resize() {}
+
     void changeEvent(QEvent* event) override;
 
   private:

@@ -5,28 +5,15 @@
 #include <QMessageBox>
 
 namespace platform {
-namespace {
-
-ServiceHooks& Hooks() {
-    static ServiceHooks hooks;
-    return hooks;
-}
-
-}  // namespace
 
 void Beep() {
-    if (Hooks().beep) {
-        Hooks().beep();
-        return;
-    }
+    if (const auto& beep = Overrides<ServiceOverrides>().beep) return beep();
     QApplication::beep();
 }
 
 void MessageBox(const QString& text, const QString& title, QWidget* owner) {
-    if (Hooks().messageBox) {
-        Hooks().messageBox(text, title);
-        return;
-    }
+    if (const auto& messageBox = Overrides<ServiceOverrides>().messageBox)
+        return messageBox(text, title);
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, owner);
     box.exec();
 }
@@ -43,21 +30,10 @@ MousePointer ScreenPointer() {
 }
 
 void DoEvents() {
-    if (Hooks().doEvents) {
-        Hooks().doEvents();
-        return;
-    }
+    if (const auto& doEvents = Overrides<ServiceOverrides>().doEvents) return doEvents();
     QCoreApplication::processEvents();
 }
 
 void DoEventsExceptInput() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-
-ScopedServiceHooks::ScopedServiceHooks(ServiceHooks hooks) : previous_(Hooks()) {
-    if (hooks.beep) Hooks().beep = std::move(hooks.beep);
-    if (hooks.messageBox) Hooks().messageBox = std::move(hooks.messageBox);
-    if (hooks.doEvents) Hooks().doEvents = std::move(hooks.doEvents);
-}
-
-ScopedServiceHooks::~ScopedServiceHooks() { Hooks() = std::move(previous_); }
 
 }  // namespace platform

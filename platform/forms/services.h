@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <functional>
+#include <tuple>
+
+#include "platform/core/test_seam.h"
 
 class QWidget;
 
@@ -23,25 +26,19 @@ void DoEvents();
 // windows keep painting while an operation waits, and nothing acts meanwhile.
 void DoEventsExceptInput();
 
-// Tests replace the user-facing effects with recorders. Unset members keep the
-// real behaviour. Installing is scoped: the previous hooks return on destruction.
-struct ServiceHooks {
+// What tests replace of these (through ScopedOverride): the user-facing
+// effects, with recorders.
+struct ServiceOverrides {
     std::function<void()> beep;
     std::function<void(const QString& text, const QString& title)> messageBox;
     // Replaces the event pass, so a test can feed the input a user gives
     // while a handler waits in it.
     std::function<void()> doEvents;
-};
 
-class ScopedServiceHooks {
-  public:
-    explicit ScopedServiceHooks(ServiceHooks hooks);
-    ~ScopedServiceHooks();
-    ScopedServiceHooks(const ScopedServiceHooks&) = delete;
-    ScopedServiceHooks& operator=(const ScopedServiceHooks&) = delete;
-
-  private:
-    ServiceHooks previous_;
+    static constexpr auto Members() {
+        return std::tuple(&ServiceOverrides::beep, &ServiceOverrides::messageBox,
+                          &ServiceOverrides::doEvents);
+    }
 };
 
 }  // namespace platform

@@ -15,24 +15,20 @@ namespace {
 
 constexpr char kHelperName[] = "mosaivo-decoder";
 
-BytePath& ChosenProgram() {
-    static BytePath program;
-    return program;
-}
+// A helper started ahead, and the program it runs.
+struct SpareHelper {
+    BytePath program;
+    std::unique_ptr<DecoderProcess> process;
+};
 
-std::chrono::milliseconds& BaseDeadline() {
-    static std::chrono::milliseconds base = decoder_budget::kBaseWallClock;
-    return base;
-}
-
-std::unique_ptr<DecoderProcess>& Spare() {
-    static std::unique_ptr<DecoderProcess> spare;
+SpareHelper& Spare() {
+    static SpareHelper spare;
     return spare;
 }
 
 // Beside the program in the build folder; under libexec once installed.
 BytePath HelperProgram() {
-    if (!ChosenProgram().empty()) return ChosenProgram();
+    if (const auto& program = Overrides<DecoderOverrides>().program) return *program;
     static const BytePath found = [] {
         const BytePath folder = ProgramFolder();
         for (const BytePath& candidate :
@@ -45,8 +41,8 @@ BytePath HelperProgram() {
     return found;
 }
 
-std::unique_ptr<DecoderProcess> NewHelper() {
-    return std::make_unique<DecoderProcess>(HelperProgram(), decoder_budget::kBaseMemoryBytes,
+std::unique_ptr<DecoderProcess> NewHelper(const BytePath& program) {
+    return std::make_unique<DecoderProcess>(program, decoder_budget::kBaseMemoryBytes,
                                             decoder_budget::kMemoryCeilingBytes);
 }
 
@@ -58,34 +54,27 @@ bool HasEnded(const DecoderProcess& helper) {
 }  // namespace
 
 std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file) {
-    std::unique_ptr<DecoderProcess> helper = std::exchange(Spare(), nullptr);
-    if (!helper || !helper->startedHere() || HasEnded(*helper)) helper = NewHelper();
+    const BytePath program = HelperProgram();
+    SpareHelper spare = std::exchange(Spare(), {});
+    std::unique_ptr<DecoderProcess> helper = std::move(spare.process);
+    if (!helper || spare.program != program || !helper->startedHere() || HasEnded(*helper))
+        helper = NewHelper(program);
     auto job = std::make_unique<DecodeJob>(std::move(helper), std::move(file));
     // The next picture finds its helper ready. A failure to start one now
     // shows at the next picture, which tries again.
     try {
-        Spare() = NewHelper();
+        Spare() = {program, NewHelper(program)};
     } catch (const DecodeError&) {
     }
     return job;
 }
 
-void StopSpareDecoder() { Spare().reset(); }
+void StopSpareDecoder() { Spare() = {}; }
 
 std::chrono::milliseconds DecodingDeadline(std::uint64_t declaredPixels) {
-    return decoder_budget::WallClockFor(declaredPixels, BaseDeadline());
-}
-
-ScopedDecoderProgram::ScopedDecoderProgram(BytePath program, std::chrono::milliseconds baseDeadline)
-    : previousProgram_(std::exchange(ChosenProgram(), std::move(program))),
-      previousDeadline_(std::exchange(BaseDeadline(), baseDeadline)) {
-    StopSpareDecoder();
-}
-
-ScopedDecoderProgram::~ScopedDecoderProgram() {
-    ChosenProgram() = std::move(previousProgram_);
-    BaseDeadline() = previousDeadline_;
-    StopSpareDecoder();
+    return decoder_budget::WallClockFor(
+        declaredPixels,
+        Overrides<DecoderOverrides>().baseDeadline.value_or(decoder_budget::kBaseWallClock));
 }
 
 }  // namespace platform::picture

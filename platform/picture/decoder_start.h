@@ -3,8 +3,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 #include "platform/core/byte_path.h"
+#include "platform/core/test_seam.h"
 #include "platform/picture/decode_job.h"
 #include "platform/picture/decoder_budget.h"
 #include "platform/picture/picture_file.h"
@@ -22,20 +25,16 @@ void StopSpareDecoder();
 // How long a helper may take for a picture of this many declared pixels.
 std::chrono::milliseconds DecodingDeadline(std::uint64_t declaredPixels);
 
-// Tests run other helper programs (ones that crash, hang or lie) in place of
-// the real one, with a base deadline of their own, for the scope of this
-// object; the spare is replaced too.
-class ScopedDecoderProgram {
-  public:
-    explicit ScopedDecoderProgram(
-        BytePath program, std::chrono::milliseconds baseDeadline = decoder_budget::kBaseWallClock);
-    ~ScopedDecoderProgram();
-    ScopedDecoderProgram(const ScopedDecoderProgram&) = delete;
-    ScopedDecoderProgram& operator=(const ScopedDecoderProgram&) = delete;
+// What tests replace (through ScopedOverride): the helper program (one that
+// crashes, hangs or lies in place of the real one) and the base deadline. A
+// spare started for another program is not taken.
+struct DecoderOverrides {
+    std::optional<BytePath> program;
+    std::optional<std::chrono::milliseconds> baseDeadline;
 
-  private:
-    BytePath previousProgram_;
-    std::chrono::milliseconds previousDeadline_;
+    static constexpr auto Members() {
+        return std::tuple(&DecoderOverrides::program, &DecoderOverrides::baseDeadline);
+    }
 };
 
 }  // namespace platform::picture

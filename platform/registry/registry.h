@@ -5,6 +5,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
+
+#include "platform/core/test_seam.h"
 
 namespace platform {
 
@@ -101,23 +104,19 @@ class Registry : public RegistryApi {
 RegistryHive SystemHive(std::string_view searchPath);
 
 // The calls of the program. They go to the system registry, built once from
-// the PATH of the process on first use, unless a test installed another one.
+// the PATH of the process on first use, unless a test put another in force.
 long RegOpenKeyExA(HKEY root, const char* subKey, std::uint32_t options, std::uint32_t access,
                    HKEY* result);
 long RegQueryValueExA(HKEY key, const char* valueName, std::uint32_t* reserved, std::uint32_t* type,
                       std::uint8_t* data, std::uint32_t* size);
 long RegCloseKey(HKEY key);
 
-// Tests serve the calls from their own registry for the scope of this object.
-class ScopedRegistry {
-  public:
-    explicit ScopedRegistry(RegistryApi& registry);
-    ~ScopedRegistry();
-    ScopedRegistry(const ScopedRegistry&) = delete;
-    ScopedRegistry& operator=(const ScopedRegistry&) = delete;
+// What tests replace (through ScopedOverride): the registry that serves the
+// calls, theirs for the scope.
+struct RegistryOverride {
+    RegistryApi* registry = nullptr;
 
-  private:
-    RegistryApi* previous_;
+    static constexpr auto Members() { return std::tuple(&RegistryOverride::registry); }
 };
 
 }  // namespace platform

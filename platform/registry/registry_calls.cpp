@@ -1,5 +1,5 @@
 // The registry calls of the program, served by the system registry or by the
-// one a test installed.
+// one a test put in force.
 #include <cstdlib>
 
 #include "platform/registry/registry.h"
@@ -7,13 +7,8 @@
 namespace platform {
 namespace {
 
-RegistryApi*& Installed() {
-    static RegistryApi* installed = nullptr;
-    return installed;
-}
-
 RegistryApi& Current() {
-    if (Installed() != nullptr) return *Installed();
+    if (RegistryApi* registry = Overrides<RegistryOverride>().registry) return *registry;
     static Registry system = [] {
         const char* path = std::getenv("PATH");
         return Registry(SystemHive(path != nullptr ? path : ""));
@@ -34,11 +29,5 @@ long RegQueryValueExA(HKEY key, const char* valueName, std::uint32_t* reserved, 
 }
 
 long RegCloseKey(HKEY key) { return Current().CloseKey(key); }
-
-ScopedRegistry::ScopedRegistry(RegistryApi& registry) : previous_(Installed()) {
-    Installed() = &registry;
-}
-
-ScopedRegistry::~ScopedRegistry() { Installed() = previous_; }
 
 }  // namespace platform

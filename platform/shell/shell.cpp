@@ -3,31 +3,20 @@
 #include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
-#include <utility>
 
 #include "platform/core/failure.h"
 
 namespace platform {
-namespace {
-
-ShellHooks& Hooks() {
-    static ShellHooks hooks;
-    return hooks;
-}
-
-}  // namespace
 
 bool OpenUrl(const QString& address) {
-    if (Hooks().openUrl) return Hooks().openUrl(address);
+    if (const auto& openUrl = Overrides<ShellOverrides>().openUrl) return openUrl(address);
     const QUrl url(address, QUrl::TolerantMode);
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 
 void StartProgram(const BytePath& program) {
-    if (Hooks().startProgram) {
-        Hooks().startProgram(program);
-        return;
-    }
+    if (const auto& startProgram = Overrides<ShellOverrides>().startProgram)
+        return startProgram(program);
     const QString name = DisplayText(program);
     // QProcess takes the path as text; a name that doesn't survive the trip
     // would start some other file, or none.
@@ -41,12 +30,5 @@ void StartProgram(const BytePath& program) {
         throw Failure("The program \"" + program +
                       "\" can't be started: " + process.errorString().toStdString());
 }
-
-ScopedShellHooks::ScopedShellHooks(ShellHooks hooks) : previous_(Hooks()) {
-    if (hooks.openUrl) Hooks().openUrl = std::move(hooks.openUrl);
-    if (hooks.startProgram) Hooks().startProgram = std::move(hooks.startProgram);
-}
-
-ScopedShellHooks::~ScopedShellHooks() { Hooks() = std::move(previous_); }
 
 }  // namespace platform

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <functional>
+#include <tuple>
 
 #include "platform/core/byte_path.h"
+#include "platform/core/test_seam.h"
 
 namespace platform {
 
@@ -25,22 +27,15 @@ void StartProgram(const BytePath& program);
 // that file exists. Hidden files match only a pattern that starts with a dot.
 BytePath FirstMatchingFile(const BytePath& path);
 
-// Tests replace the desktop's effects with recorders. Unset members keep the
-// real behaviour. Installing is scoped: the previous hooks return on destruction.
-struct ShellHooks {
+// What tests replace of these (through ScopedOverride): the desktop's
+// effects, with recorders.
+struct ShellOverrides {
     std::function<bool(const QString& address)> openUrl;
     std::function<void(const BytePath& program)> startProgram;
-};
 
-class ScopedShellHooks {
-  public:
-    explicit ScopedShellHooks(ShellHooks hooks);
-    ~ScopedShellHooks();
-    ScopedShellHooks(const ScopedShellHooks&) = delete;
-    ScopedShellHooks& operator=(const ScopedShellHooks&) = delete;
-
-  private:
-    ShellHooks previous_;
+    static constexpr auto Members() {
+        return std::tuple(&ShellOverrides::openUrl, &ShellOverrides::startProgram);
+    }
 };
 
 }  // namespace platform

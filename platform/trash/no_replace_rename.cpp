@@ -11,7 +11,7 @@
 namespace platform {
 
 int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
-    if (TrashCalls().renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) ==
+    if (trash_calls::RenameAt2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) ==
         0)
         return 0;
     if (errno != EINVAL) return -1;

@@ -48,7 +48,7 @@ BytePath OriginalPath(const BytePath& canonicalPath, const TrashCan& can) {
 
 void WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = TrashCalls().write(fd, bytes.data(), bytes.size());
+        const ssize_t written = trash_calls::Write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) throw Failure("its trash record can't be written: " + ErrnoText(errno));
         bytes.remove_prefix(static_cast<size_t>(written));
@@ -59,7 +59,7 @@ void WriteAll(int fd, std::string_view bytes) {
 // crash never leaves a trashed file without its original path.
 void WriteInfo(UniqueFd fd, std::string_view text) {
     WriteAll(fd.get(), text);
-    if (TrashCalls().fsync(fd.get()) != 0 || fd.close() != 0)
+    if (trash_calls::Fsync(fd.get()) != 0 || fd.close() != 0)
         throw Failure("its trash record can't be written: " + ErrnoText(errno));
 }
 

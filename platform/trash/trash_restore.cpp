@@ -114,7 +114,7 @@ void RestoreFromTrash(const TrashEntry& entry) {
     // The file is back, which is what the user asked for. A record left behind
     // when this fails names a file the trash no longer holds; emptying the
     // trash clears it.
-    TrashCalls().unlinkat(info.get(), infoName.c_str(), 0);
+    trash_calls::UnlinkAt(info.get(), infoName.c_str(), 0);
 }
 
 }  // namespace platform

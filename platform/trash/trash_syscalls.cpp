@@ -4,14 +4,15 @@
 #include <stdio.h>  // renameat2
 #include <unistd.h>
 
-#include <utility>
-
 namespace platform {
 namespace {
 
-TrashSyscalls& Active() {
-    static TrashSyscalls calls = TrashSyscalls::System();
-    return calls;
+// The call a test replaced, or the system's.
+template <auto Member, typename... Args>
+auto Call(Args... args) {
+    static const TrashSyscalls system = TrashSyscalls::System();
+    const auto& replaced = Overrides<TrashSyscalls>().*Member;
+    return (replaced ? replaced : system.*Member)(args...);
 }
 
 }  // namespace
@@ -30,11 +31,21 @@ TrashSyscalls TrashSyscalls::System() {
     return calls;
 }
 
-const TrashSyscalls& TrashCalls() { return Active(); }
+namespace trash_calls {
 
-ScopedTrashSyscalls::ScopedTrashSyscalls(TrashSyscalls calls)
-    : previous_(std::exchange(Active(), std::move(calls))) {}
+ssize_t Write(int fd, const void* bytes, size_t size) {
+    return Call<&TrashSyscalls::write>(fd, bytes, size);
+}
 
-ScopedTrashSyscalls::~ScopedTrashSyscalls() { Active() = std::move(previous_); }
+int Fsync(int fd) { return Call<&TrashSyscalls::fsync>(fd); }
 
+int RenameAt2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+    return Call<&TrashSyscalls::renameat2>(fromFolder, from, toFolder, to, flags);
+}
+
+int UnlinkAt(int folder, const char* name, int flags) {
+    return Call<&TrashSyscalls::unlinkat>(folder, name, flags);
+}
+
+}  // namespace trash_calls
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,10 +10,12 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "about/about_dialog.h"
 #include "about/show_about_dialog.h"
+#include "about/version_facts.h"
 #include "platform/core/failure.h"
 #include "platform/forms/services.h"
 #include "platform/shell/shell.h"
@@ -24,8 +27,8 @@ using about::frmAbout;
 
 const QString kRule(43, QLatin1Char('-'));
 
-platform::ShellHooks OpenUrlHook(std::function<bool(const QString&)> openUrl) {
-    platform::ShellHooks hooks;
+platform::ShellOverrides OpenUrlHook(std::function<bool(const QString&)> openUrl) {
+    platform::ShellOverrides hooks;
     hooks.openUrl = std::move(openUrl);
     return hooks;
 }
@@ -99,10 +102,12 @@ TEST(about_Load, DisclaimerIsHeadingBlankLineAndTwoParagraphs) {
         EXPECT_TRUE(first.contains(statement)) << statement;
 }
 
-TEST(about_Load, FailingVersionSourceLeavesItsLabelsAndTheRestIsSet) {
-    frmAbout dialog(nullptr, []() -> about::VersionFacts {
-        throw platform::Failure("The version resource can't be read.");
-    });
+TEST(about_Load, UnreadableVersionLeavesItsLabelsAndTheRestIsSet) {
+    const platform::ScopedOverride<about::VersionOverride> unreadable(
+        {.read = []() -> about::VersionFacts {
+            throw platform::Failure("The version resource can't be read.");
+        }});
+    frmAbout dialog;
     const QString designVersion = LabelText(dialog, "lblVersion");
     const QString designCopyright = LabelText(dialog, "lblCopyright");
     dialog.Load();
@@ -129,6 +134,12 @@ struct KeyCase {
     Qt::Key key;
 };
 
+std::string KeyName(Qt::Key key) { return QKeySequence(key).toString().toStdString(); }
+
+void PrintTo(const KeyCase& testCase, std::ostream* out) {
+    *out << testCase.target << " + " << KeyName(testCase.key);
+}
+
 class about_Keys : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(about_Keys, EnterAndEscCloseTheDialog) {
@@ -148,7 +159,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, about_Keys,
                                          KeyCase{"cmdOK", Qt::Key_Enter},
                                          KeyCase{"cmdOK", Qt::Key_Escape},
                                          KeyCase{"txtDisclaimer", Qt::Key_Return},
-                                         KeyCase{"txtDisclaimer", Qt::Key_Escape}));
+                                         KeyCase{"txtDisclaimer", Qt::Key_Escape}),
+                         [](const testing::TestParamInfo<KeyCase>& info) {
+                             return info.param.target + ("_" + KeyName(info.param.key));
+                         });
 
 // Runs `inspect` on the About dialog while ShowAboutDialog shows it, then closes it.
 void WhileShown(QWidget* owner, const std::function<void(frmAbout&)>& inspect) {
@@ -194,8 +208,8 @@ class about_WebAddress : public testing::Test {
     std::vector<QString> opened_;
     std::vector<platform::MousePointer> pointerWhileOpening_;
     std::vector<QString> messages_;
-    platform::ScopedServiceHooks services_{[this] {
-        platform::ServiceHooks hooks;
+    platform::ScopedOverride<platform::ServiceOverrides> services_{[this] {
+        platform::ServiceOverrides hooks;
         hooks.messageBox = [this](const QString& text, const QString&) {
             messages_.push_back(text);
         };
@@ -208,15 +222,18 @@ struct SchemeCase {
     const char* opened;
 };
 
+void PrintTo(const SchemeCase& testCase, std::ostream* out) { *out << testCase.address; }
+
 class about_WebAddressScheme : public about_WebAddress,
                                public testing::WithParamInterface<SchemeCase> {};
 
 TEST_P(about_WebAddressScheme, PutsHttpInFrontUnlessItStartsWithIt) {
-    platform::ScopedShellHooks shell(OpenUrlHook([this](const QString& address) {
-        opened_.push_back(address);
-        pointerWhileOpening_.push_back(platform::ScreenPointer());
-        return true;
-    }));
+    platform::ScopedOverride<platform::ShellOverrides> shell(
+        OpenUrlHook([this](const QString& address) {
+            opened_.push_back(address);
+            pointerWhileOpening_.push_back(platform::ScreenPointer());
+            return true;
+        }));
     ClickLink(GetParam().address);
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(opened_[0], GetParam().opened);
@@ -233,16 +250,18 @@ INSTANTIATE_TEST_SUITE_P(
                     SchemeCase{"", "http://"}));
 
 TEST_F(about_WebAddress, PointerIsResetWhenTheDesktopRefuses) {
-    platform::ScopedShellHooks shell(OpenUrlHook([](const QString&) { return false; }));
+    platform::ScopedOverride<platform::ShellOverrides> shell(
+        OpenUrlHook([](const QString&) { return false; }));
     ClickLink("www.zelvik.example");
     EXPECT_EQ(platform::ScreenPointer(), platform::MousePointer::Default);
     EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(about_WebAddress, PointerIsResetWhenOpeningThrows) {
-    platform::ScopedShellHooks shell(OpenUrlHook([](const QString&) -> bool {
-        throw platform::Failure("The desktop can't open http://www.zelvik.example.");
-    }));
+    platform::ScopedOverride<platform::ShellOverrides> shell(
+        OpenUrlHook([](const QString&) -> bool {
+            throw platform::Failure("The desktop can't open http://www.zelvik.example.");
+        }));
     ClickLink("www.zelvik.example");
     EXPECT_EQ(platform::ScreenPointer(), platform::MousePointer::Default);
     EXPECT_EQ(messages_.size(), 1u);  // the event guard reports what the dialog didn't trap

@@ -59,6 +59,8 @@ struct ValueCase {
     std::string text;  // valueText afterwards; it starts as "caller's"
 };
 
+void PrintTo(const ValueCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class about_GetKeyValue : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(about_GetKeyValue, ReadsOneValueAsText) {
@@ -67,7 +69,7 @@ TEST_P(about_GetKeyValue, ReadsOneValueAsText) {
     if (GetParam().stored)
         hive.SetValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Zelvik", "Value", *GetParam().stored);
     RecordingRegistry registry(std::move(hive));
-    const platform::ScopedRegistry use(registry);
+    const platform::ScopedOverride<platform::RegistryOverride> use({&registry});
 
     std::string text = "caller's";
     EXPECT_EQ(frmAbout::GetKeyValue(HKEY_LOCAL_MACHINE, "software\\ZELVIK", "value", text),
@@ -103,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(about_GetKeyValueMissingKey, FailsWithEmptyTextAndStillCloses) {
     RecordingRegistry registry({});
-    const platform::ScopedRegistry use(registry);
+    const platform::ScopedOverride<platform::RegistryOverride> use({&registry});
     std::string text = "caller's";
     EXPECT_FALSE(frmAbout::GetKeyValue(HKEY_LOCAL_MACHINE, kToolKey, "PATH", text));
     EXPECT_EQ(text, "");
@@ -115,7 +117,7 @@ class about_StartSysInfo : public testing::Test {
   protected:
     void Run(platform::RegistryHive hive) {
         registry_.emplace(std::move(hive));
-        const platform::ScopedRegistry use(*registry_);
+        const platform::ScopedOverride<platform::RegistryOverride> use({&*registry_});
         frmAbout dialog;
         dialog.StartSysInfo();
     }
@@ -123,15 +125,15 @@ class about_StartSysInfo : public testing::Test {
     std::optional<RecordingRegistry> registry_;
     std::vector<std::string> started_;
     std::vector<std::pair<QString, QString>> messages_;
-    platform::ScopedServiceHooks services_{[this] {
-        platform::ServiceHooks hooks;
+    platform::ScopedOverride<platform::ServiceOverrides> services_{[this] {
+        platform::ServiceOverrides hooks;
         hooks.messageBox = [this](const QString& text, const QString& title) {
             messages_.emplace_back(text, title);
         };
         return hooks;
     }()};
-    platform::ShellHooks recordStarts_ = [this] {
-        platform::ShellHooks hooks;
+    platform::ShellOverrides recordStarts_ = [this] {
+        platform::ShellOverrides hooks;
         hooks.startProgram = [this](const std::string& program) { started_.push_back(program); };
         return hooks;
     }();
@@ -139,7 +141,7 @@ class about_StartSysInfo : public testing::Test {
 };
 
 TEST_F(about_StartSysInfo, PlaceOneStartsItsProgramAndPlaceTwoIsNotRead) {
-    const platform::ScopedShellHooks shell(recordStarts_);
+    const platform::ScopedOverride<platform::ShellOverrides> shell(recordStarts_);
     platform::RegistryHive hive;
     hive.SetValue(HKEY_LOCAL_MACHINE, kToolKey, "PATH", platform::TextValue("/usr/bin/hardinfo"));
     hive.SetValue(HKEY_LOCAL_MACHINE, kFolderKey, "MSINFO", platform::TextValue(folder_.path()));
@@ -150,7 +152,7 @@ TEST_F(about_StartSysInfo, PlaceOneStartsItsProgramAndPlaceTwoIsNotRead) {
 }
 
 TEST_F(about_StartSysInfo, PlaceTwoFolderWithTheToolStartsIt) {
-    const platform::ScopedShellHooks shell(recordStarts_);
+    const platform::ScopedOverride<platform::ShellOverrides> shell(recordStarts_);
     folder_.write("MSINFO32.EXE", "");
     platform::RegistryHive hive;
     hive.SetValue(HKEY_LOCAL_MACHINE, kFolderKey, "MSINFO", platform::TextValue(folder_.path()));
@@ -160,7 +162,7 @@ TEST_F(about_StartSysInfo, PlaceTwoFolderWithTheToolStartsIt) {
 }
 
 TEST_F(about_StartSysInfo, PlaceTwoFolderWithoutTheToolSaysSo) {
-    const platform::ScopedShellHooks shell(recordStarts_);
+    const platform::ScopedOverride<platform::ShellOverrides> shell(recordStarts_);
     folder_.write("msinfo32.exe", "");  // names are exact here
     platform::RegistryHive hive;
     hive.SetValue(HKEY_LOCAL_MACHINE, kFolderKey, "MSINFO", platform::TextValue(folder_.path()));
@@ -172,7 +174,7 @@ TEST_F(about_StartSysInfo, PlaceTwoFolderWithoutTheToolSaysSo) {
 }
 
 TEST_F(about_StartSysInfo, NoPlaceSaysSo) {
-    const platform::ScopedShellHooks shell(recordStarts_);
+    const platform::ScopedOverride<platform::ShellOverrides> shell(recordStarts_);
     Run({});
     EXPECT_TRUE(started_.empty());
     EXPECT_EQ(registry_->opened, (std::vector<std::string>{kToolKey, kFolderKey}));

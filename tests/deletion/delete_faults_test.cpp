@@ -27,7 +27,7 @@ TEST_F(DeleteFaults, AFullDiskKeepsTheFileListedAndSaysSo) {
             errno = ENOSPC;
             return ssize_t(-1);
         };
-        const platform::ScopedTrashSyscalls full(std::move(calls));
+        const platform::ScopedOverride<platform::TrashSyscalls> full(std::move(calls));
         form_->mn_Kill().trigger();
     }
     ASSERT_EQ(messages_.size(), 1u);

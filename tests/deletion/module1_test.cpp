@@ -46,7 +46,7 @@ class module1_RecycleFile : public testing::Test {
     trashtest::ScopedHomeTrash home;
     testsupport::TempFolder work;
     std::vector<QString> messages;
-    platform::ScopedServiceHooks hooks{
+    platform::ScopedOverride<platform::ServiceOverrides> hooks{
         {.beep = {}, .messageBox = trashtest::RecordMessages(messages), .doEvents = {}}};
 };
 

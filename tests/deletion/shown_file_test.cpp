@@ -28,7 +28,7 @@ class ShownFileTest : public testing::DeleteFixture {
     void whileLoading(std::function<void()> input) { pending_.push_back(std::move(input)); }
 
     void startWithTexturesAndInput(int count) {
-        platform::ServiceHooks hooks;
+        platform::ServiceOverrides hooks;
         hooks.doEvents = [this] {
             if (!pending_.empty()) {
                 const std::function<void()> input = std::move(pending_.front());
@@ -37,7 +37,8 @@ class ShownFileTest : public testing::DeleteFixture {
             }
             QApplication::processEvents();
         };
-        input_ = std::make_unique<platform::ScopedServiceHooks>(std::move(hooks));
+        input_ = std::make_unique<platform::ScopedOverride<platform::ServiceOverrides>>(
+            std::move(hooks));
         startWithTextures(count);
     }
 
@@ -77,7 +78,7 @@ class ShownFileTest : public testing::DeleteFixture {
     }
 
     std::deque<std::function<void()>> pending_;
-    std::unique_ptr<platform::ScopedServiceHooks> input_;
+    std::unique_ptr<platform::ScopedOverride<platform::ServiceOverrides>> input_;
 };
 
 struct NestedInput {

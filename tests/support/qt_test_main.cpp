@@ -12,8 +12,11 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     // Tests run from folders of their own; pictures are decoded by this
-    // build's helper, which goes before the application does.
-    const platform::picture::ScopedDecoderProgram decoder(MOSAIVO_BINARY_DIR "/mosaivo-decoder");
+    // build's helper.
+    const platform::ScopedOverride<platform::picture::DecoderOverrides> decoder(
+        {.program = MOSAIVO_BINARY_DIR "/mosaivo-decoder", .baseDeadline = {}});
     testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    platform::picture::StopSpareDecoder();  // while the application is still there
+    return failed;
 }

@@ -164,6 +164,8 @@ struct LockedStart {
     mode_t mode;
 };
 
+void PrintTo(const LockedStart& testCase, std::ostream* out) { *out << testCase.label; }
+
 class UnreadableStart : public Drives, public ::testing::WithParamInterface<LockedStart> {};
 
 TEST_P(UnreadableStart, StartsMaximizedInTheNearestReadableFolderAbove) {
@@ -181,7 +183,7 @@ TEST_P(UnreadableStart, StartsMaximizedInTheNearestReadableFolderAbove) {
     }
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     EXPECT_TRUE(messages_.empty()) << messages_.front().toStdString();
-    EXPECT_EQ(form_->windowState(), platform::WindowState::Maximized);
+    EXPECT_EQ(form_->formWindowState(), platform::WindowState::Maximized);
     EXPECT_EQ(form_->DirList().path(), folder_.path());
     EXPECT_EQ(form_->FileList().path(), folder_.path());
     EXPECT_EQ(listedNames(), std::vector<std::string>{"a.bmp"});

@@ -27,10 +27,11 @@ std::string SaveTexture(const testsupport::TempFolder& folder, const std::string
 }
 
 void Form1Test::SetUp() {
-    platform::ServiceHooks hooks;
+    platform::ServiceOverrides hooks;
     hooks.beep = [this] { ++beeps_; };
     hooks.messageBox = [this](const QString& text, const QString&) { messages_.push_back(text); };
-    hooks_ = std::make_unique<platform::ScopedServiceHooks>(std::move(hooks));
+    hooks_ =
+        std::make_unique<platform::ScopedOverride<platform::ServiceOverrides>>(std::move(hooks));
 }
 
 void Form1Test::TearDown() {

@@ -47,7 +47,7 @@ class Form1Test : public ::testing::Test {
     std::unique_ptr<Form1> form_;
     int beeps_ = 0;
     std::vector<QString> messages_;
-    std::unique_ptr<platform::ScopedServiceHooks> hooks_;
+    std::unique_ptr<platform::ScopedOverride<platform::ServiceOverrides>> hooks_;
 };
 
 }  // namespace viewer::testing

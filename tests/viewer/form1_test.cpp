@@ -8,6 +8,9 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include "platform/core/mount_table.h"
+#include "platform/core/test_seam.h"
+#include "tests/support/own_drives.h"
 #include "tests/viewer/form1_fixture.h"
 #include "viewer/rules/titles.h"
 
@@ -34,7 +37,7 @@ TEST_F(Form1Test, StartsOnItsOwnFolderWithTheGraphicFilter) {
     EXPECT_FALSE(form_->Shape1().visible);
     EXPECT_EQ(form_->Shape1().left, 158);
     EXPECT_EQ(form_->Shape1().top, 14);
-    EXPECT_EQ(form_->windowState(), platform::WindowState::Maximized);
+    EXPECT_EQ(form_->formWindowState(), platform::WindowState::Maximized);
     EXPECT_EQ(form_->TileWidth(), 0);
     EXPECT_TRUE(messages_.empty());
 }
@@ -160,7 +163,7 @@ TEST_F(Form1Test, ResizeRetilesAndMinimizedDoesNothing) {
     SaveTexture(folder_, "a.bmp", texture);
     start();
     clickEntry(0);
-    form_->setWindowState(platform::WindowState::Normal);
+    form_->setFormWindowState(platform::WindowState::Normal);
     form_->resize(900, 700);
     QApplication::processEvents();
     EXPECT_TRUE(tiledWith(texture));
@@ -170,7 +173,7 @@ TEST_F(Form1Test, ResizeRetilesAndMinimizedDoesNothing) {
     EXPECT_EQ(form_->FileList().y(), form_->DirList().y() + form_->DirList().height() + 6);
 
     form_->surface().backingImage().fill(Qt::black);
-    form_->setWindowState(platform::WindowState::Minimized);
+    form_->setFormWindowState(platform::WindowState::Minimized);
     QApplication::processEvents();
     EXPECT_EQ(form_->surface().backingImage().pixel(0, 0), qRgb(0, 0, 0));
 }
@@ -179,7 +182,8 @@ TEST_F(Form1Test, UnreadableDriveRestoresTheSelectorSilently) {
     start();
     // The temporary folder may be on a drive of its own (a tmpfs /tmp).
     const platform::BytePath shownDrive = form_->DriveList().drive();
-    form_->DriveList().setDrives({shownDrive, "/nonexistent-mosaivo-drive"});
+    const platform::ScopedOverride<platform::MountTableOverride> drives(
+        testsupport::OwnDrives({"/nonexistent-mosaivo-drive"}, platform::ReadMountTable()));
     form_->DriveList().setDrive(folder_.path());
     form_->DriveList().setDrive("/nonexistent-mosaivo-drive");
     EXPECT_EQ(form_->DriveList().drive(), shownDrive);

@@ -157,6 +157,8 @@ struct Replacement {
     std::string reasonOnDelete;  // empty: the thing now there goes to the trash
 };
 
+void PrintTo(const Replacement& testCase, std::ostream* out) { *out << testCase.label; }
+
 class OddFoldersReplaced : public OddFolders, public ::testing::WithParamInterface<Replacement> {};
 
 TEST_P(OddFoldersReplaced, ClickFailsCleanlyAndDelLosesNothing) {

@@ -152,6 +152,8 @@ struct ZoomCase {
     int16_t tileWidth, tileHeight;
 };
 
+void PrintTo(const ZoomCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class ZoomRule : public ::testing::TestWithParam<ZoomCase> {};
 
 TEST_P(ZoomRule, TileSizeRoundsAsTheSixteenBitRulesAndKeepsOnePixel) {

@@ -33,6 +33,8 @@ struct FileCase {
     int filter;  // the entry the filter moves to
 };
 
+void PrintTo(const FileCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class FileArgumentTest : public StartTest, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(FileArgumentTest, OpensItsFolderWithTheFileShownUnderTheFirstFilterListingIt) {

@@ -66,6 +66,8 @@ struct ShrinkCase {
     QSize tile;
 };
 
+void PrintTo(const ShrinkCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class Shrinking : public ::testing::TestWithParam<ShrinkCase> {};
 
 TEST_P(Shrinking, ASeamlessTextureStaysSeamless) {
@@ -120,6 +122,8 @@ struct OffsetCase {
     QSize texture;
     QSize tile;
 };
+
+void PrintTo(const OffsetCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class OffsetByHalf : public ::testing::TestWithParam<OffsetCase> {};
 

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "platform/core/failure.h"
+#include "platform/core/mount_table.h"
+#include "platform/core/test_seam.h"
 #include "platform/forms/combo_box.h"
 #include "platform/forms/dir_list_box.h"
 #include "platform/forms/drive_list_box.h"
 #include "platform/forms/file_list_box.h"
+#include "tests/support/own_drives.h"
 #include "tests/support/temp_folder.h"
 
 namespace platform {
@@ -115,9 +118,9 @@ TEST(DirListBoxTest, ShowsThePathDownFromTheTopThenVisibleSubfoldersSorted) {
     testsupport::TempFolder folder;
     for (const char* name : {"b", "A", "c10", "c9", ".hidden"}) folder.makeFolder(name);
     folder.write("file", "x");
-    DirListBox list;
     // Even on a drive of its own, the way up stays in the list.
-    list.driveOf = [&](const BytePath&) { return folder.path(); };
+    const ScopedOverride<MountTableOverride> drives(testsupport::OwnDrives({"/", folder.path()}));
+    DirListBox list;
     list.setPath(folder.path() + "/c9/../");
     EXPECT_EQ(list.path(), folder.path());
     EXPECT_EQ(Folders(list), Joined(NamesDownTo(folder.path()), {"A", "b", "c9", "c10"}));
@@ -140,13 +143,11 @@ TEST(ChainTest, DriveThenFolderThenFileListEachRaisedNestedFromCode) {
     driveA.write("a.bmp", "x");
     driveB.makeFolder("sub");
     driveB.write("sub/b.bmp", "x");
+    const ScopedOverride<MountTableOverride> ownDrives(
+        testsupport::OwnDrives({"/", driveA.path(), driveB.path()}));
     DriveListBox drives;
     DirListBox folders;
     FileListBox files;
-    drives.setDrives({driveA.path(), driveB.path()});
-    folders.driveOf = [&](const BytePath& path) {
-        return path.rfind(driveB.path(), 0) == 0 ? driveB.path() : driveA.path();
-    };
     std::vector<std::string> events;
     drives.onChange = [&] {
         events.push_back("drive");

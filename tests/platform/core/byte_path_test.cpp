@@ -16,6 +16,8 @@ struct NormalizeCase {
     const char* normalized;
 };
 
+void PrintTo(const NormalizeCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class core_NormalizePath : public testing::TestWithParam<NormalizeCase> {};
 
 TEST_P(core_NormalizePath, CleansLexically) {

@@ -58,7 +58,7 @@ TEST_P(EndingSignals, ArrivingMidwayThroughATrashMoveLetItFinishThenEndTheLoop) 
         raise(GetParam().number);
         return rename(from, name, to, entry, flags);
     };
-    const platform::ScopedTrashSyscalls injected(std::move(calls));
+    const platform::ScopedOverride<platform::TrashSyscalls> injected(std::move(calls));
     std::optional<platform::TrashResult> result;
     QTimer::singleShot(0, [&] { result = platform::MoveToTrash(path); });
 

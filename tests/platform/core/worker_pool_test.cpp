@@ -49,6 +49,8 @@ struct JobCase {
     int parts;
 };
 
+void PrintTo(const JobCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class PoolJob : public testing::TestWithParam<JobCase> {};
 
 // Parts that take from nothing to a few milliseconds, unevenly, many jobs in

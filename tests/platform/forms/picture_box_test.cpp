@@ -34,6 +34,8 @@ struct BoxCase {
     bool shared;
 };
 
+void PrintTo(const BoxCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class PictureBoxBacking : public testing::TestWithParam<BoxCase> {};
 
 TEST_P(PictureBoxBacking, ShowsThePictureOverTheBackground) {

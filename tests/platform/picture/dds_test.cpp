@@ -44,6 +44,8 @@ struct Vector {
     std::vector<QRgb> expected;
 };
 
+void PrintTo(const Vector& testCase, std::ostream* out) { *out << testCase.name; }
+
 class DdsVectors : public testing::TestWithParam<Vector> {};
 
 TEST_P(DdsVectors, DecodeToTheWorkedOutPixels) {

@@ -25,7 +25,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using platform::picture::ScopedDecoderProgram;
+using platform::ScopedOverride;
+using platform::picture::DecoderOverrides;
 using platform::picture::StopSpareDecoder;
 
 constexpr char kFakeDecoder[] = MOSAIVO_FAKE_DECODER;
@@ -80,7 +81,8 @@ TEST_P(MisbehavingDecoder, FailsCleanlyAndTheNextPictureLoads) {
     const std::size_t descriptors = OpenDescriptors();
     {
         setenv("MOSAIVO_FAKE_DECODER", GetParam().mode, 1);
-        const ScopedDecoderProgram fake(kFakeDecoder, 1500ms);
+        const ScopedOverride<DecoderOverrides> fake(
+            {.program = kFakeDecoder, .baseDeadline = 1500ms});
         const std::string message = FailureOf(file);
         EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
         unsetenv("MOSAIVO_FAKE_DECODER");

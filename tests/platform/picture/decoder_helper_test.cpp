@@ -35,6 +35,8 @@ struct Sample {
     std::string bytes;
 };
 
+void PrintTo(const Sample& testCase, std::ostream* out) { *out << testCase.name; }
+
 std::vector<Sample> Pictures() {
     QImage translucent(7, 5, QImage::Format_ARGB32);
     translucent.fill(qRgba(200, 100, 50, 120));
@@ -129,6 +131,8 @@ struct Refused {
     const char* name;
     std::string bytes;
 };
+
+void PrintTo(const Refused& testCase, std::ostream* out) { *out << testCase.name; }
 
 class Failures : public DecoderHelper, public testing::WithParamInterface<Refused> {};
 

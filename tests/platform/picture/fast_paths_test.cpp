@@ -13,8 +13,8 @@
 
 #include "platform/picture/bmp_decoder.h"
 #include "platform/picture/decode_error.h"
-#include "platform/picture/jpeg_decoder.h"
 #include "platform/picture/decode_picture.h"
+#include "platform/picture/jpeg_decoder.h"
 #include "platform/picture/load_picture.h"
 #include "tests/platform/picture/picture_fixtures.h"
 
@@ -58,6 +58,8 @@ struct JpegCase {
     int quality;
     bool progressive;
 };
+
+void PrintTo(const JpegCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class JpegFastPath : public testing::TestWithParam<JpegCase> {};
 

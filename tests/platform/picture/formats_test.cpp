@@ -46,6 +46,8 @@ struct Sample {
     QRgb colour;
 };
 
+void PrintTo(const Sample& testCase, std::ostream* out) { *out << testCase.name; }
+
 class Formats : public testing::TestWithParam<Sample> {};
 
 TEST_P(Formats, LoadByContentWhateverTheName) {

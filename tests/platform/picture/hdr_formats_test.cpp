@@ -34,6 +34,8 @@ struct RadianceCase {
     std::vector<QRgb> top, bottom;
 };
 
+void PrintTo(const RadianceCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 std::vector<Rgbe> Row(const Rgbe& first, const Rgbe& rest) {
     std::vector<Rgbe> row(8, rest);
     row[0] = first;
@@ -92,6 +94,8 @@ struct ExrCase {
     const char* name;
     ExrLayout layout;
 };
+
+void PrintTo(const ExrCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class ExrFiles : public testing::TestWithParam<ExrCase> {};
 

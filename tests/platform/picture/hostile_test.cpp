@@ -95,6 +95,8 @@ struct GoodFile {
     std::string bytes;
 };
 
+void PrintTo(const GoodFile& testCase, std::ostream* out) { *out << testCase.format; }
+
 std::vector<GoodFile> GoodFiles() {
     QImage image(6, 4, QImage::Format_ARGB32);
     image.fill(qRgba(200, 100, 50, 180));
@@ -172,6 +174,8 @@ struct Lie {
     bool mustFail;
     std::string reason;  // part of the Failure's message
 };
+
+void PrintTo(const Lie& testCase, std::ostream* out) { *out << testCase.name; }
 
 class Lies : public Hostile, public testing::WithParamInterface<Lie> {};
 

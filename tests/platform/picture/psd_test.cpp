@@ -42,6 +42,8 @@ struct Case {
     QRgb (*expected)(int x, int y);
 };
 
+void PrintTo(const Case& testCase, std::ostream* out) { *out << testCase.name; }
+
 PsdDocument Document(int depth, int mode, std::vector<std::vector<std::uint16_t>> channels,
                      bool rle, bool large = false) {
     PsdDocument doc;

@@ -29,7 +29,8 @@ class registry_Calls : public testing::Test {
     }
 
     std::optional<Registry> registry_;
-    std::optional<ScopedRegistry> use_{std::in_place, *registry_};
+    std::optional<ScopedOverride<RegistryOverride>> use_{std::in_place,
+                                                         RegistryOverride{&*registry_}};
 };
 
 TEST_F(registry_Calls, KeysAndValueNamesCompareWithoutCase) {
@@ -88,7 +89,7 @@ TEST_F(registry_Calls, BadHandlesAreRefusedNotFollowed) {
 TEST_F(registry_Calls, InstalledRegistryServesOnlyItsScope) {
     Registry empty({});
     {
-        const ScopedRegistry inner(empty);
+        const ScopedOverride<RegistryOverride> inner({&empty});
         HKEY key = 0;
         EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kToolKey, 0, 0x2003F, &key),
                   ERROR_FILE_NOT_FOUND);

@@ -77,12 +77,12 @@ TEST_F(shell_Start, FailsNamingWhatCannotBeStarted) {
 
 TEST(shell_OpenUrl, HookGetsTheAddressAndGivesTheResult) {
     std::vector<QString> opened;
-    platform::ShellHooks recorder;
+    platform::ShellOverrides recorder;
     recorder.openUrl = [&](const QString& address) {
         opened.push_back(address);
         return false;
     };
-    const platform::ScopedShellHooks hooks(std::move(recorder));
+    const platform::ScopedOverride<platform::ShellOverrides> hooks(std::move(recorder));
     EXPECT_FALSE(platform::OpenUrl("http://www.zelvik.example"));
     EXPECT_EQ(opened, std::vector<QString>{"http://www.zelvik.example"});
 }

@@ -51,7 +51,7 @@ class trash_BindMount : public testing::Test {
             renameErrors.push_back(moved == 0 ? 0 : errno);
             return moved;
         };
-        const platform::ScopedTrashSyscalls recorded(std::move(calls));
+        const platform::ScopedOverride<platform::TrashSyscalls> recorded(std::move(calls));
         return MoveToTrash(path);
     }
 

@@ -52,6 +52,8 @@ struct NameCase {
     std::string encoded;
 };
 
+void PrintTo(const NameCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class trash_HomeTrashNames : public trash_HomeTrash,
                              public testing::WithParamInterface<NameCase> {};
 
@@ -161,6 +163,8 @@ struct RefusalCase {
     std::string path;    // relative to the work folder
     std::string reason;  // part of the error text
 };
+
+void PrintTo(const RefusalCase& testCase, std::ostream* out) { *out << testCase.label; }
 
 class trash_HomeTrashRefusals : public trash_HomeTrash,
                                 public testing::WithParamInterface<RefusalCase> {};

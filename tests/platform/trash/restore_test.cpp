@@ -117,6 +117,8 @@ struct Refusal {
     bool entryStays;  // the trash still holds the file and its record
 };
 
+void PrintTo(const Refusal& testCase, std::ostream* out) { *out << testCase.label; }
+
 class trash_RestoreRefused : public trash_Restore, public testing::WithParamInterface<Refusal> {};
 
 TEST_P(trash_RestoreRefused, SaysWhyAndMovesNothing) {
@@ -229,6 +231,8 @@ struct Crash {
     bool backInPlace;
 };
 
+void PrintTo(const Crash& testCase, std::ostream* out) { *out << testCase.label; }
+
 class trash_RestoreCrash : public trash_Restore, public testing::WithParamInterface<Crash> {};
 
 constexpr int kDied = 77;
@@ -240,7 +244,7 @@ int RestoreInChild(const TrashEntry& entry,
     if (child == 0) {
         platform::TrashSyscalls calls = platform::TrashSyscalls::System();
         inject(calls);
-        const platform::ScopedTrashSyscalls injected(std::move(calls));
+        const platform::ScopedOverride<platform::TrashSyscalls> injected(std::move(calls));
         RestoreFailure(entry);
         _exit(0);
     }
@@ -287,7 +291,7 @@ TEST_F(trash_Restore, ARecordThatCannotBeRemovedStillLeavesTheFileBack) {
         errno = EIO;
         return -1;
     };
-    const platform::ScopedTrashSyscalls injected(std::move(calls));
+    const platform::ScopedOverride<platform::TrashSyscalls> injected(std::move(calls));
 
     EXPECT_EQ(RestoreFailure(entry), "");
     EXPECT_EQ(ReadFileBytes(path), kBytes);

@@ -64,6 +64,8 @@ struct SharedTrashCase {
     std::string expectedTrash;  // relative to the top folder
 };
 
+void PrintTo(const SharedTrashCase& testCase, std::ostream* out) { *out << testCase.label; }
+
 class trash_SharedTrash : public trash_TopFolder,
                           public testing::WithParamInterface<SharedTrashCase> {};
 

@@ -90,6 +90,8 @@ struct InjectedFault {
     std::string reason;
 };
 
+void PrintTo(const InjectedFault& testCase, std::ostream* out) { *out << testCase.label; }
+
 class trash_InjectedFault : public testing::TestWithParam<InjectedFault> {
   protected:
     trashtest::ScopedHomeTrash home;
@@ -102,7 +104,7 @@ TEST_P(trash_InjectedFault, NothingIsLostAndTheUserIsTold) {
     GetParam().inject(calls, path);
     Deletion deletion;
     {
-        const platform::ScopedTrashSyscalls injected(std::move(calls));
+        const platform::ScopedOverride<platform::TrashSyscalls> injected(std::move(calls));
         deletion = DeleteToTrash(path);
     }
     if (GetParam().end == End::InTrash)

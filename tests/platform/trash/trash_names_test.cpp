@@ -16,6 +16,8 @@ struct EncodingCase {
     std::string encoded;
 };
 
+void PrintTo(const EncodingCase& testCase, std::ostream* out) { *out << testCase.path; }
+
 class trash_PercentEncoding : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(trash_PercentEncoding, EncodesEveryByteButUnreservedAndSlash) {
