@@ -10,6 +10,7 @@
 
 #include "platform/core/large_memory.h"
 #include "platform/picture/decode_error.h"
+#include "platform/picture/large_image.h"
 #include "platform/picture/picture_limits.h"
 
 namespace platform::picture {
