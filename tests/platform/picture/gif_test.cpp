@@ -11,7 +11,9 @@
 #include "platform/core/failure.h"
 #include "platform/picture/decode_picture.h"
 #include "platform/picture/gif_decoder.h"
+#include "platform/picture/load_picture.h"
 #include "tests/platform/picture/picture_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -118,12 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
                             "without a picture"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Qt's reader refuses 16384² and more; the program shows up to that many pixels.
-TEST(LargestGif, Decodes) {
+// Qt's reader refuses 16384² and more; the program shows up to that many
+// pixels, decoded by the sandboxed helper as any picture is.
+TEST(LargestGif, Loads) {
     const QRgb colour = qRgb(51, 102, 153);
     const std::string bytes = picturetest::SolidGif(16384, 16384, colour);
     EXPECT_LT(bytes.size(), std::size_t{1} << 20);
-    const QImage image = platform::DecodePicture(QByteArray::fromStdString(bytes), "large.gif");
+    const testsupport::TempFolder folder;
+    const QImage image = platform::LoadPicture(folder.write("large.gif", bytes));
     ASSERT_EQ(image.size(), QSize(16384, 16384));
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
     for (const QPoint at :
