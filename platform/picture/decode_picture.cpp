@@ -12,6 +12,7 @@
 #include "platform/picture/decode_error.h"
 #include "platform/picture/exr_decoder.h"
 #include "platform/picture/failure_naming.h"
+#include "platform/picture/gif_decoder.h"
 #include "platform/picture/jpeg_decoder.h"
 #include "platform/picture/jpeg_scans.h"
 #include "platform/picture/little_endian.h"
@@ -41,6 +42,7 @@ QImage Decode(std::string_view bytes) {
     if (IsRadiance(bytes)) return DecodeRadiance(bytes);
     if (IsExr(bytes)) return DecodeExr(bytes);
     if (IsPsd(bytes)) return DecodePsd(bytes);
+    if (IsGif(bytes)) return DecodeGif(bytes);
     if (IsJpeg(bytes))
         if (std::optional<QImage> image = DecodeJpeg(bytes)) return *std::move(image);
     const QByteArray borrowed = Borrowed(bytes);

@@ -214,7 +214,8 @@ std::vector<Lie> LyingFiles() {
     return {
         {"PngOf65535Squared", PngClaiming(65535, 65535), true, "too large: 65535 \u00d7 65535"},
         {"PngOfTheLargestSideWithoutPixels", PngClaiming(16384, 16384), true, "damaged"},
-        {"GifScreenOf65535Squared", GifScreenClaiming(65535, 65535), true, "damaged"},
+        {"GifScreenOf65535Squared", GifScreenClaiming(65535, 65535), true,
+         "too large: 65535 \u00d7 65535"},
         {"JpegOf65500Squared", JpegClaiming(65500, 65500), true, "too large: 65500 \u00d7 65500"},
         {"TiffOf100000Squared", TiffClaiming(100000, 100000), true, "too large"},
         {"TgaOf65535Squared", TgaClaiming(65535, 65535), true, "damaged"},

@@ -43,34 +43,67 @@ std::string SolidBmp(int width, int height, QRgb colour) {
 
 namespace {
 
-// LZW codes of minimum size 2 for all-same-index pixels: a clear code before
-// every two pixels keeps the code width at 3 bits.
-std::string LiteralLzw(int pixels, unsigned index) {
-    std::vector<unsigned> codes;
-    for (int i = 0; i < pixels; ++i) {
-        if (i % 2 == 0) codes.push_back(4);
-        codes.push_back(index);
+// GIF image data of minimum code size 2: variable-width codes packed least
+// significant bit first, in blocks of up to 255 bytes.
+class LzwData {
+  public:
+    void put(unsigned code, unsigned width) {
+        held_ |= std::uint64_t{code} << bits_;
+        bits_ += width;
+        for (; bits_ >= 8; bits_ -= 8, held_ >>= 8) packed_.push_back(static_cast<char>(held_));
     }
-    codes.push_back(5);
-    std::string packed;
-    unsigned bits = 0, held = 0;
-    for (unsigned code : codes) {
-        held |= code << bits;
-        bits += 3;
-        while (bits >= 8) {
-            packed.push_back(static_cast<char>(held & 0xFF));
-            held >>= 8;
-            bits -= 8;
+    std::string blocks() const {
+        std::string packed = packed_;
+        if (bits_ > 0) packed.push_back(static_cast<char>(held_));
+        Bytes blocks;
+        blocks.u8(2);
+        for (std::size_t at = 0; at < packed.size(); at += 255) {
+            const std::string chunk = packed.substr(at, 255);
+            blocks.u8(chunk.size()).raw(chunk);
+        }
+        return blocks.u8(0).str();
+    }
+
+  private:
+    std::string packed_;
+    std::uint64_t held_ = 0;
+    unsigned bits_ = 0;
+};
+
+constexpr unsigned kClear = 4, kEnd = 5, kFirstFree = 6, kTableSize = 4096;
+
+// All-same-index pixels, with a clear code before every two pixels: the code
+// width stays at 3 bits.
+std::string LiteralLzw(int pixels, unsigned index) {
+    LzwData data;
+    for (int i = 0; i < pixels; ++i) {
+        if (i % 2 == 0) data.put(kClear, 3);
+        data.put(index, 3);
+    }
+    data.put(kEnd, 3);
+    return data.blocks();
+}
+
+// All-same-index pixels compressed as an LZW encoder does: each code stands
+// for a run one pixel longer than the one before, and a full table starts
+// afresh. About 8 million pixels per table.
+std::string RunLzw(std::int64_t pixels, unsigned index) {
+    LzwData data;
+    unsigned width = 3;
+    while (pixels > 0) {
+        data.put(kClear, width);
+        width = 3;
+        // The run code n stands for n + 2 pixels; the index itself for one.
+        for (unsigned next = kFirstFree, run = 1; pixels > 0 && next < kTableSize; ++run) {
+            const std::int64_t length = std::min<std::int64_t>(run, pixels);
+            data.put(length == 1 ? index : kFirstFree + unsigned(length) - 2, width);
+            pixels -= length;
+            if (next > (1u << width) - 1 && width < 12) ++width;
+            ++next;
         }
     }
-    if (bits > 0) packed.push_back(static_cast<char>(held));
-    Bytes blocks;
-    blocks.u8(2);
-    for (std::size_t at = 0; at < packed.size(); at += 255) {
-        const std::string chunk = packed.substr(at, 255);
-        blocks.u8(chunk.size()).raw(chunk);
-    }
-    return blocks.u8(0).str();
+    data.put(kEnd, width);
+    return data.blocks();
 }
 
 std::uint32_t Crc32(std::string_view bytes) {
@@ -112,6 +145,15 @@ std::string SolidFramesGif(int width, int height, const std::vector<QRgb>& frame
         gif.raw(LiteralLzw(width * height, static_cast<unsigned>(frame)));
     }
     return gif.u8(0x3B).str();
+}
+
+std::string SolidGif(int width, int height, QRgb colour) {
+    Bytes gif;
+    gif.raw("GIF89a").u16(width).u16(height).u8(0x81).u8(0).u8(0);  // 4-colour table
+    gif.u8(0).u8(0).u8(0).u8(qRed(colour)).u8(qGreen(colour)).u8(qBlue(colour));
+    gif.u8(0).u8(0).u8(0).u8(0).u8(0).u8(0);
+    gif.u8(0x2C).u16(0).u16(0).u16(width).u16(height).u8(0);
+    return gif.raw(RunLzw(std::int64_t{width} * height, 1)).u8(0x3B).str();
 }
 
 std::string SolidTga(int width, int height, QRgb colour) {

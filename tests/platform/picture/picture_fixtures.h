@@ -32,6 +32,9 @@ std::string SolidBmp(int width, int height, QRgb colour);
 // A GIF whose frames each fill the whole screen with one colour.
 std::string SolidFramesGif(int width, int height, const std::vector<QRgb>& frames);
 
+// A GIF of one colour, compressed: 16384 × 16384 pixels take about 200 KB.
+std::string SolidGif(int width, int height, QRgb colour);
+
 // An uncompressed 24-bit top-left TGA 2.0 of one colour.
 std::string SolidTga(int width, int height, QRgb colour);
 
