@@ -3,8 +3,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/core/program_facts.h"
 #include "platform/picture/decode_error.h"
@@ -25,9 +27,19 @@ std::chrono::milliseconds& BaseDeadline() {
     return base;
 }
 
-std::unique_ptr<DecoderProcess>& Spare() {
-    static std::unique_ptr<DecoderProcess> spare;
-    return spare;
+// Helpers started ahead, their codecs loaded or loading. Two, so that a quick
+// second step (the picture decoded ahead, then its neighbour) finds one too.
+constexpr std::size_t kSpareHelpers = 2;
+
+std::vector<std::unique_ptr<DecoderProcess>>& Spares() {
+    static std::vector<std::unique_ptr<DecoderProcess>> spares;
+    return spares;
+}
+
+// Whether a top-up of the spares is queued and still wanted.
+bool& TopUpWanted() {
+    static bool wanted = false;
+    return wanted;
 }
 
 // Beside the program in the build folder; under libexec once installed.
@@ -55,22 +67,55 @@ bool HasEnded(const DecoderProcess& helper) {
     return poll(&ended, 1, 0) != 0;
 }
 
+// The oldest spare still waiting for its request (the likeliest to be warm),
+// or null.
+std::unique_ptr<DecoderProcess> TakeSpare() {
+    while (!Spares().empty()) {
+        std::unique_ptr<DecoderProcess> helper = std::move(Spares().front());
+        Spares().erase(Spares().begin());
+        if (helper->startedHere() && !HasEnded(*helper)) return helper;
+    }
+    return nullptr;
+}
+
+// A failure to start one now shows at the next picture, which tries again.
+void TopUpSpares() {
+    TopUpWanted() = false;
+    try {
+        while (Spares().size() < kSpareHelpers) Spares().push_back(NewHelper());
+    } catch (const DecodeError&) {
+    }
+}
+
+// Starting a helper waits for the kernel to run its exec, milliseconds on a
+// busy machine; the event loop does it once the current step is shown.
+void TopUpSparesSoon() {
+    QCoreApplication* const application = QCoreApplication::instance();
+    if (!application) return TopUpSpares();
+    if (std::exchange(TopUpWanted(), true)) return;
+    QMetaObject::invokeMethod(
+        application,
+        [] {
+            if (TopUpWanted()) TopUpSpares();
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace
 
 std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file) {
-    std::unique_ptr<DecoderProcess> helper = std::exchange(Spare(), nullptr);
-    if (!helper || !helper->startedHere() || HasEnded(*helper)) helper = NewHelper();
+    std::unique_ptr<DecoderProcess> helper = TakeSpare();
+    if (!helper) helper = NewHelper();
     auto job = std::make_unique<DecodeJob>(std::move(helper), std::move(file));
-    // The next picture finds its helper ready. A failure to start one now
-    // shows at the next picture, which tries again.
-    try {
-        Spare() = NewHelper();
-    } catch (const DecodeError&) {
-    }
+    // The next picture finds its helper ready.
+    TopUpSparesSoon();
     return job;
 }
 
-void StopSpareDecoder() { Spare().reset(); }
+void StopSpareDecoder() {
+    TopUpWanted() = false;
+    Spares().clear();
+}
 
 std::chrono::milliseconds DecodingDeadline(std::uint64_t declaredPixels) {
     return decoder_budget::WallClockFor(declaredPixels, BaseDeadline());
