@@ -8,8 +8,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/picture/large_image.h"
 #include "platform/picture/decode_error.h"
+#include "platform/picture/large_image.h"
 #include "platform/picture/picture_limits.h"
 
 namespace platform::picture {
