@@ -13,6 +13,7 @@
 #include "platform/core/failure.h"
 #include "platform/core/socket_packet.h"
 #include "platform/picture/decode_error.h"
+#include "platform/picture/mapping_release.h"
 #include "platform/picture/picture_limits.h"
 
 namespace platform::picture {
@@ -41,7 +42,7 @@ QImage::Format ImageFormat(PixelFormat format) {
 // The mapping a QImage borrows, released with the image's last copy.
 void Unmap(void* mapping) {
     const auto* region = static_cast<const std::pair<void*, std::size_t>*>(mapping);
-    munmap(region->first, region->second);
+    ReleaseMapping(region->first, region->second);
     delete region;
 }
 

@@ -3,8 +3,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/core/program_facts.h"
 #include "platform/picture/decode_error.h"
@@ -15,15 +17,25 @@ namespace {
 
 constexpr char kHelperName[] = "mosaivo-decoder";
 
+// Helpers started ahead, their codecs loaded or loading. Two, so that a quick
+// second step (the picture decoded ahead, then its neighbour) finds one too.
+constexpr std::size_t kSpareHelpers = 2;
+
 // A helper started ahead, and the program it runs.
 struct SpareHelper {
     BytePath program;
     std::unique_ptr<DecoderProcess> process;
 };
 
-SpareHelper& Spare() {
-    static SpareHelper spare;
-    return spare;
+std::vector<SpareHelper>& Spares() {
+    static std::vector<SpareHelper> spares;
+    return spares;
+}
+
+// Whether a top-up of the spares is queued and still wanted.
+bool& TopUpWanted() {
+    static bool wanted = false;
+    return wanted;
 }
 
 // Beside the program in the build folder; under libexec once installed.
@@ -32,7 +44,8 @@ BytePath HelperProgram() {
     static const BytePath found = [] {
         const BytePath folder = ProgramFolder();
         for (const BytePath& candidate :
-             {folder + "/" + kHelperName, folder + "/../libexec/mosaivo/" + kHelperName})
+             {JoinPath(folder, kHelperName),
+              JoinPath(JoinPath(ParentFolder(folder), "libexec/mosaivo"), kHelperName)})
             if (access(candidate.c_str(), X_OK) == 0) return candidate;
         return BytePath();
     }();
@@ -51,25 +64,59 @@ bool HasEnded(const DecoderProcess& helper) {
     return poll(&ended, 1, 0) != 0;
 }
 
+// The oldest spare of `program` still waiting for its request (the likeliest
+// to be warm), or null. Spares of another program or of the process this one
+// was forked from are let go.
+std::unique_ptr<DecoderProcess> TakeSpare(const BytePath& program) {
+    while (!Spares().empty()) {
+        SpareHelper spare = std::move(Spares().front());
+        Spares().erase(Spares().begin());
+        if (spare.program == program && spare.process->startedHere() && !HasEnded(*spare.process))
+            return std::move(spare.process);
+    }
+    return nullptr;
+}
+
+// A failure to start one now shows at the next picture, which tries again.
+void TopUpSpares() {
+    TopUpWanted() = false;
+    try {
+        const BytePath program = HelperProgram();
+        while (Spares().size() < kSpareHelpers) Spares().push_back({program, NewHelper(program)});
+    } catch (const DecodeError&) {
+    }
+}
+
+// Starting a helper waits for the kernel to run its exec, milliseconds on a
+// busy machine; the event loop does it once the current step is shown.
+void TopUpSparesSoon() {
+    QCoreApplication* const application = QCoreApplication::instance();
+    if (!application) return TopUpSpares();
+    if (std::exchange(TopUpWanted(), true)) return;
+    QMetaObject::invokeMethod(
+        application,
+        [] {
+            if (TopUpWanted()) TopUpSpares();
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace
 
 std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file) {
     const BytePath program = HelperProgram();
-    SpareHelper spare = std::exchange(Spare(), {});
-    std::unique_ptr<DecoderProcess> helper = std::move(spare.process);
-    if (!helper || spare.program != program || !helper->startedHere() || HasEnded(*helper))
-        helper = NewHelper(program);
+    std::unique_ptr<DecoderProcess> helper = TakeSpare(program);
+    if (!helper) helper = NewHelper(program);
     auto job = std::make_unique<DecodeJob>(std::move(helper), std::move(file));
-    // The next picture finds its helper ready. A failure to start one now
-    // shows at the next picture, which tries again.
-    try {
-        Spare() = {program, NewHelper(program)};
-    } catch (const DecodeError&) {
-    }
+    // The next picture finds its helper ready.
+    TopUpSparesSoon();
     return job;
 }
 
-void StopSpareDecoder() { Spare() = {}; }
+void StopSpareDecoder() {
+    TopUpWanted() = false;
+    Spares().clear();
+}
 
 std::chrono::milliseconds DecodingDeadline(std::uint64_t declaredPixels) {
     return decoder_budget::WallClockFor(

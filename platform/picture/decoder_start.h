@@ -14,12 +14,13 @@
 
 namespace platform::picture {
 
-// Starts decoding an opened picture file in a helper. A helper is kept
-// started ahead, its codecs already loaded, and taken here; the next one is
-// started at once. Throws DecodeError when no helper can be started.
+// Starts decoding an opened picture file in a helper. Helpers are kept
+// started ahead, their codecs already loaded, and one is taken here; the
+// event loop replaces it as soon as the caller returns to it (at once when
+// there is no application). Throws DecodeError when no helper can be started.
 std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file);
 
-// Stops the helper kept waiting (the program is ending).
+// Stops the helpers kept waiting (the program is ending).
 void StopSpareDecoder();
 
 // How long a helper may take for a picture of this many declared pixels.

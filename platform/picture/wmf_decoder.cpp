@@ -8,7 +8,6 @@
 #include <memory>
 #include <utility>
 
-#include "platform/picture/large_image.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/large_image.h"
 #include "platform/picture/picture_limits.h"
