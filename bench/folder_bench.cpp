@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <cstdio>
 #include <memory>
 
@@ -75,6 +76,13 @@ void Refresh(benchmark::State& state) {
               {{"readdir", 2, [&] { benchmark::DoNotOptimize(CountFolderEntries(folder)); }}});
 }
 
+// Lets the event loop run past the folder watch's longest wait for quiet.
+void AwaitFolderWatch() {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 // Del on a texture until the one before it is shown.
 void DeleteNext(benchmark::State& state) {
     const std::string folder = HundredThousandFolder();
@@ -95,6 +103,10 @@ void DeleteNext(benchmark::State& state) {
             RemoveFolderContents(trash + "/info");
             trashed.clear();
             Touch(folder + "/" + TextureName(kDeleted));
+            // The folder watch reports the file made again before it is
+            // selected, so the report can't take it for the shown file saved
+            // anew (it is selected here without being shown).
+            AwaitFolderWatch();
             list.refresh();
             list.setListIndex(kDeleted);
             QApplication::processEvents();
