@@ -40,9 +40,8 @@ void ZoomQuarter(benchmark::State& state) {
 void SeamScore(benchmark::State& state) {
     const QImage texture = TextureImage(kTexture).convertToFormat(QImage::Format_RGB32);
     std::vector<unsigned char> copy;
-    RunPaired(
-        state, [&] { benchmark::DoNotOptimize(viewer::MeasureSeams(texture)); },
-        {{"memcpy", 1, [&] { CopyImageBytes(texture, copy); }}});
+    RunPaired(state, [&] { benchmark::DoNotOptimize(viewer::MeasureSeams(texture)); },
+              {{"memcpy", 1, [&] { CopyImageBytes(texture, copy); }}});
 }
 
 const bool kRegistered = [] {

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "platform/forms/event_guard.h"
 #include "platform/core/failure.h"
 #include "platform/core/mount_watch.h"
+#include "platform/forms/event_guard.h"
 #include "platform/fs/folder_listing.h"
 #include "platform/fs/folder_watch.h"
 #include "viewer/form1.h"

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fs/folder_watch.h"
 #include "platform/forms/services.h"
+#include "platform/fs/folder_watch.h"
 #include "platform/picture/load_picture.h"
 #include "viewer/form1.h"
 #include "viewer/rules/int16.h"
