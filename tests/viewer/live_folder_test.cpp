@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/core/mount_table.h"
 #include "tests/viewer/form1_fixture.h"
 #include "viewer/rules/titles.h"
 
@@ -165,6 +166,8 @@ TEST_F(LiveFolderTest, ADriveMountedAndUnmountedComesAndGoes) {
     start();
     platform::DriveListBox& drives = form_->DriveList();
     ASSERT_FALSE(DriveListed(drives, stick));
+    // The temporary folder may be on a file system of its own.
+    const platform::BytePath around = platform::DriveOfPath(platform::ReadMountTable(), stick);
     if (mount("mosaivo-test", stick.c_str(), "tmpfs", 0, "size=1m") != 0)
         GTEST_SKIP() << "mounting a tmpfs needs root: " << std::strerror(errno);
     EXPECT_TRUE(QTest::qWaitFor([&] { return DriveListed(drives, stick); }, kSettleMs));
@@ -180,7 +183,7 @@ TEST_F(LiveFolderTest, ADriveMountedAndUnmountedComesAndGoes) {
     // The folder shown is gone with its drive: the nearest one left is the mount point.
     EXPECT_TRUE(QTest::qWaitFor([&] { return form_->DirList().path() == stick; }, kSettleMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !DriveListed(drives, stick); }, kSettleMs));
-    EXPECT_EQ(drives.drive(), "/") << drives.currentText().toStdString();
+    EXPECT_EQ(drives.drive(), around) << drives.currentText().toStdString();
     EXPECT_EQ(form_->windowTitle(), BaseTitle());
 }
 
