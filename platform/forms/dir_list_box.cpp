@@ -95,14 +95,17 @@ void DirListBox::setNearestPath(const BytePath& folder, const BytePath& top) {
     }
 }
 
-void DirListBox::awaitAnswerFrom(const BytePath& folder) const {
+void DirListBox::awaitAnswerFrom(const BytePath& folder) {
     const std::vector<MountEntry> mounts = ReadMountTable();
-    if (!path_.empty() && MountPointOf(mounts, folder) == MountPointOf(mounts, path_)) return;
+    const BytePath mount = MountPointOf(mounts, folder);
+    if (mount == answeredMount_ || (!path_.empty() && mount == MountPointOf(mounts, path_))) return;
+    answeredMount_.clear();
     ScopedScreenHourglass hourglass;
     ProbeFolder(folder, kAnswerTimeout, [&] {
         hourglass.show();
         DoEventsExceptInput();
     });
+    answeredMount_ = mount;
 }
 
 void DirListBox::setPath(const BytePath& requested) {

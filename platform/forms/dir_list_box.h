@@ -35,11 +35,15 @@ class DirListBox : public QListWidget {
 
   private:
     void showFolder(const BytePath& path, const std::vector<std::string>& subfolders);
-    // Fails unless the file system of `folder` answers, when it is not the one shown.
-    void awaitAnswerFrom(const BytePath& folder) const;
+    // Fails unless the file system of `folder` answers, when it is not the one
+    // shown or the one that has just answered.
+    void awaitAnswerFrom(const BytePath& folder);
     void activate(QListWidgetItem* item);
 
     BytePath path_;
+    // The mount point of the folder last asked, when it answered: choosing a
+    // drive asks it, and the folder then shown on it need not be asked again.
+    BytePath answeredMount_;
     int currentFolderRow_ = -1;
     DriveFolders driveFolders_;
 };

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "platform/core/worker_pool.h"
 #include "platform/forms/event_guard.h"
 #include "platform/picture/large_image.h"
 
@@ -25,15 +26,29 @@ QSize ScreensSize() {
 Surface::Surface(QWidget* parent) : QWidget(parent) {
     // The backing image covers every pixel; Qt need not clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    backing_ = QImage(1, 1, QImage::Format_RGB32);
-    backing_.fill(background());
+    // The pool that fills and tiles the backing image starts with the window,
+    // not at the first picture: started then, while the decoding helpers come
+    // and go, it left the program file busy for a moment after the program
+    // ended (one helper thread on two cores, well under a millisecond).
+    WorkerPool::Shared();
     // A new screen may make room for more of a large window.
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &Surface::fitBackingImage);
 }
 
 QColor Surface::background() const { return palette().color(QPalette::Window); }
 
-void Surface::clearBackground() { backing_.fill(background()); }
+QImage& Surface::backingImage() {
+    if (backing_.size() != fitted_) {
+        // Page faults in 2 MiB steps, on all the cores: a 4K image is quickly made.
+        backing_ = NewLargeImage(fitted_.width(), fitted_.height(), QImage::Format_RGB32);
+        plain_ = true;
+    }
+    if (plain_) {
+        FillOnAllCores(backing_, background().rgb());
+        plain_ = false;
+    }
+    return backing_;
+}
 
 // Marks the whole surface for the next paint rather than painting now: the
 // handler that refreshes goes on to move the frame and the preview, and the
@@ -43,12 +58,17 @@ void Surface::refresh() { update(); }
 
 void Surface::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    // Only the exposed part: a plain copy of the backing image's pixels.
-    const QRect exposed = event->rect() & backing_.rect();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(exposed.topLeft(), backing_, exposed);
-    if (event->rect() != exposed)
-        painter.fillRect(QRegion(event->rect()).subtracted(exposed).boundingRect(), background());
+    if (plain_) {
+        painter.fillRect(event->rect(), background());
+    } else {
+        // Only the exposed part: a plain copy of the backing image's pixels.
+        const QRect exposed = event->rect() & backing_.rect();
+        painter.drawImage(exposed.topLeft(), backing_, exposed);
+        if (event->rect() != exposed)
+            painter.fillRect(QRegion(event->rect()).subtracted(exposed).boundingRect(),
+                             background());
+    }
     if (shape_.visible) {
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         QPen pen(shape_.color.isValid() ? shape_.color : palette().color(QPalette::WindowText));
@@ -63,11 +83,13 @@ void Surface::paintEvent(QPaintEvent* event) {
 
 void Surface::fitBackingImage() {
     const QSize fitted = size().boundedTo(ScreensSize());
-    if (fitted != backing_.size() && !fitted.isEmpty()) {
-        // Keep what was drawn; new parts get the background colour. A maximised
-        // window's image is tens of megabytes, all touched at once: memory
-        // that takes its page faults in 2 MiB steps, on all the cores, makes
-        // start-up much quicker.
+    if (fitted.isEmpty() || fitted == fitted_) return;
+    fitted_ = fitted;
+    if (plain_) {
+        // Nothing drawn to keep: the pixels are made when first drawn on.
+        backing_ = QImage();
+    } else {
+        // Keep what was drawn; new parts get the background colour.
         QImage grown = NewLargeImage(fitted.width(), fitted.height(), QImage::Format_RGB32);
         FillOnAllCores(grown, background().rgb());
         QPainter painter(&grown);

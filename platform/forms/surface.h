@@ -19,11 +19,10 @@ class Surface : public QWidget {
     // As large as the client area, but never larger than the screens together
     // can show: a window a script makes huge is painted with the background
     // colour beyond it instead of taking gigabytes.
-    QImage& backingImage() { return backing_; }
-    const QImage& backingImage() const { return backing_; }
+    QImage& backingImage();
     // Setting the background picture to the empty picture discards what was
     // drawn: the backing image becomes the plain background colour.
-    void clearBackground();
+    void clearBackground() { plain_ = true; }
     // Shows the backing image as soon as the running handler returns.
     void refresh();
 
@@ -42,7 +41,13 @@ class Surface : public QWidget {
     // Follows the client area, within what the screens can show; keeps what was drawn.
     void fitBackingImage();
 
+    // The backing image's size, which its pixels take on when next drawn on.
+    QSize fitted_{1, 1};
     QImage backing_;
+    // All background colour, whatever backing_ holds: a maximised window's
+    // image is tens of megabytes, so it is neither made nor filled until a
+    // picture is drawn on it. Until then the surface paints the colour.
+    bool plain_ = true;
     Shape shape_;
 };
 
