@@ -76,7 +76,12 @@ class Program:
         for name in ("mosaivo", "mosaivo-decoder"):
             source = os.path.join(build_dir, name)
             if os.path.exists(source):
-                shutil.copy2(source, os.path.join(folder, name))
+                # Copied beside and renamed into place: a copy started from this
+                # folder before may still be running (a child it forked ending),
+                # and a running program file can't be written over.
+                target = os.path.join(folder, name)
+                shutil.copy2(source, target + ".new")
+                os.replace(target + ".new", target)
         self._home = tempfile.mkdtemp(prefix="mosaivo-e2e-home-")
         self.env = dict(display.env, HOME=self._home,
                         XDG_DATA_HOME=os.path.join(self._home, "data"), **(env or {}))
