@@ -161,7 +161,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, about_Keys,
                                          KeyCase{"txtDisclaimer", Qt::Key_Return},
                                          KeyCase{"txtDisclaimer", Qt::Key_Escape}),
                          [](const testing::TestParamInfo<KeyCase>& info) {
-                             return info.param.target + ("_" + KeyName(info.param.key));
+                             // Appended: GCC 12 misreads "_" + name as overlapping copies.
+                             std::string name = info.param.target;
+                             name += '_';
+                             name += KeyName(info.param.key);
+                             return name;
                          });
 
 // Runs `inspect` on the About dialog while ShowAboutDialog shows it, then closes it.
