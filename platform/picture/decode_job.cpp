@@ -46,13 +46,10 @@ std::string ReasonForEnd(int status) {
 
 DecodeJob::DecodeJob(std::unique_ptr<DecoderProcess> helper, OpenedPictureFile file)
     : helper_(std::move(helper)),
+      file_(std::move(file.fd)),
       identity_(file.identity),
       started_(std::chrono::steady_clock::now()),
-      answers_(helper_->socket(), QSocketNotifier::Read),
-      ended_(helper_->exitNotice(), QSocketNotifier::Read) {
-    helper_->allowMemory(decoder_budget::MemoryFor(static_cast<std::uint64_t>(identity_.size), 0));
-    SendRequest(helper_->socket(), file.fd.get());
-    file.fd.close();  // the helper holds its own copy now
+      answers_(helper_->socket(), QSocketNotifier::Read) {
     deadline_.setSingleShot(true);
     deadline_.setTimerType(Qt::CoarseTimer);
     connect(&deadline_, &QTimer::timeout, this, [this] {
@@ -61,7 +58,8 @@ DecodeJob::DecodeJob(std::unique_ptr<DecoderProcess> helper, OpenedPictureFile f
     });
     deadline_.start(DecodingDeadline(0));
     connect(&answers_, &QSocketNotifier::activated, this, [this] { readAnswers(); });
-    connect(&ended_, &QSocketNotifier::activated, this, [this] { helperEnded(); });
+    // A spare has usually said Ready long before.
+    requestOnceReady();
 }
 
 DecodeJob::~DecodeJob() = default;
@@ -78,8 +76,20 @@ void DecodeJob::abandon() {
     finish({}, "abandoned");
 }
 
+bool DecodeJob::requestOnceReady() {
+    if (!file_.valid()) return true;
+    if (!helper_->readReady()) return false;
+    ended_ = std::make_unique<QSocketNotifier>(helper_->exitNotice(), QSocketNotifier::Read);
+    connect(ended_.get(), &QSocketNotifier::activated, this, [this] { helperEnded(); });
+    helper_->allowMemory(decoder_budget::MemoryFor(static_cast<std::uint64_t>(identity_.size), 0));
+    SendRequest(helper_->socket(), file_.get());
+    file_.close();  // the helper holds its own copy now
+    return true;
+}
+
 void DecodeJob::readAnswers() {
     try {
+        if (!requestOnceReady()) return;
         while (!finished_) {
             std::optional<DecoderPacket> packet = ReceiveDecoderPacket(helper_->socket());
             if (!packet) return;
@@ -132,7 +142,7 @@ void DecodeJob::finish(QImage picture, std::string failure) {
     picture_ = std::move(picture);
     failure_ = std::move(failure);
     answers_.setEnabled(false);
-    ended_.setEnabled(false);
+    if (ended_) ended_->setEnabled(false);
     deadline_.stop();
     helper_->end();
     emit done();

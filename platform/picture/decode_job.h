@@ -16,10 +16,10 @@
 namespace platform::picture {
 
 // One picture file being decoded by one helper, driven by the event loop: the
-// file's descriptor goes out with the request, the helper's answers come in as
-// the socket turns readable, and a helper that ends without an answer or
-// passes its deadline fails the job. The deadline and the helper's limits
-// grow once the helper has declared the picture's size.
+// file's descriptor goes out with the request once the helper is Ready, the helper's answers come
+// in as the socket turns readable, and a helper that ends without an answer or passes its deadline
+// fails the job. The deadline and the helper's limits grow once the helper has declared the
+// picture's size.
 class DecodeJob : public QObject {
     Q_OBJECT
   public:
@@ -46,15 +46,18 @@ class DecodeJob : public QObject {
     void done();
 
   private:
+    // Hands the request over once the helper is Ready; false until then.
+    bool requestOnceReady();
     void readAnswers();
     void helperEnded();
     void finish(QImage picture, std::string failure);
 
     std::unique_ptr<DecoderProcess> helper_;
+    UniqueFd file_;  // until the request is handed over
     FileIdentity identity_;
     std::chrono::steady_clock::time_point started_;
     QSocketNotifier answers_;
-    QSocketNotifier ended_;
+    std::unique_ptr<QSocketNotifier> ended_;  // once the helper is Ready
     QTimer deadline_;
     std::uint64_t declaredBytes_ = 0;
     bool finished_ = false;

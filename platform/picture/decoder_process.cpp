@@ -1,6 +1,7 @@
 #include "platform/picture/decoder_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -10,8 +11,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <limits>
+#include <optional>
 
 #include "platform/core/failure.h"
+#include "platform/core/socket_packet.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/decoder_protocol.h"
 
@@ -26,6 +31,12 @@ namespace {
 
 // Through syscall(): Debian 12's <sys/pidfd.h> lacks C linkage for C++.
 int OpenPidFd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+// How long ending a helper not yet started waits for the server to fork it.
+constexpr int kReadyWaitMilliseconds = 2000;
+
+using decoder_protocol::Kind;
+using decoder_protocol::Message;
 
 bool SetLimit(pid_t pid, __rlimit_resource resource, rlim_t soft, rlim_t hard) {
     const rlimit limit{soft, hard};
@@ -50,13 +61,12 @@ struct SpawnSetup {
 
 }  // namespace
 
-DecoderProcess::DecoderProcess(const BytePath& program, rlim_t memoryBytes,
-                               rlim_t memoryCeilingBytes)
-    : starter_(getpid()), memoryCeilingBytes_(memoryCeilingBytes) {
+std::unique_ptr<DecoderProcess> DecoderProcess::Spawn(const BytePath& program, rlim_t memoryBytes,
+                                                      rlim_t memoryCeilingBytes) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) ThrowStartFailure(errno);
-    socket_ = UniqueFd(ends[0]);
-    const UniqueFd helperEnd(ends[1]);
+    UniqueFd viewerEnd(ends[0]);
+    const UniqueFd programEnd(ends[1]);
 
     SpawnSetup setup;
     sigset_t none;
@@ -66,7 +76,7 @@ DecoderProcess::DecoderProcess(const BytePath& program, rlim_t memoryBytes,
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_adddup2(&setup.actions, helperEnd.get(), decoder_protocol::kSocketFd);
+    posix_spawn_file_actions_adddup2(&setup.actions, programEnd.get(), decoder_protocol::kSocketFd);
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, decoder_protocol::kSocketFd + 1);
     // A group of its own, so whatever it might start dies with it; the
     // viewer's blocked and handled signals are not passed on.
@@ -76,38 +86,102 @@ DecoderProcess::DecoderProcess(const BytePath& program, rlim_t memoryBytes,
     posix_spawnattr_setsigmask(&setup.attributes, &none);
     posix_spawnattr_setsigdefault(&setup.attributes, &all);
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = -1;
     const int error =
-        posix_spawn(&pid_, program.c_str(), &setup.actions, &setup.attributes, argv, environ);
+        posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv, environ);
     if (error != 0) ThrowStartFailure(error);
-    pidFd_ = UniqueFd(OpenPidFd(pid_));
-    // The helper reads nothing of a picture before its first request, which
+    std::unique_ptr<DecoderProcess> process(
+        new DecoderProcess(pid, std::move(viewerEnd), memoryCeilingBytes));
+    // The program reads nothing of a picture before its first request, which
     // comes only after these limits are in force.
-    if (!pidFd_.valid() ||
-        !SetLimit(pid_, RLIMIT_AS, std::min(memoryBytes, memoryCeilingBytes), memoryCeilingBytes) ||
-        !SetLimit(pid_, RLIMIT_CORE, 0, 0)) {
+    if (!process->pidFd_.valid() || !process->allowMemory(memoryBytes) ||
+        !SetLimit(pid, RLIMIT_CORE, 0, 0)) {
         const int failure = errno;
-        end();
+        process->end();
         ThrowStartFailure(failure);
     }
+    return process;
 }
+
+DecoderProcess::DecoderProcess(pid_t pid, UniqueFd socket, rlim_t memoryCeilingBytes)
+    : pid_(pid),
+      starter_(getpid()),
+      socket_(std::move(socket)),
+      pidFd_(OpenPidFd(pid)),
+      memoryCeilingBytes_(memoryCeilingBytes) {}
+
+DecoderProcess::DecoderProcess(UniqueFd socket, rlim_t memoryCeilingBytes)
+    : starter_(getpid()), socket_(std::move(socket)), memoryCeilingBytes_(memoryCeilingBytes) {}
 
 DecoderProcess::~DecoderProcess() { end(); }
 
+bool DecoderProcess::readReady() {
+    if (started()) return true;
+    std::optional<SocketPacket> packet = ReceivePacket(socket_.get(), sizeof(Message), false);
+    if (!packet) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+        ThrowStartFailure(errno);
+    }
+    if (packet->closed) throw DecodeError("the picture decoder could not be started");
+    Message ready{};
+    if (!packet->cutShort && packet->descriptors.empty() && packet->bytes.size() == sizeof ready)
+        std::memcpy(&ready, packet->bytes.data(), sizeof ready);
+    if (ready.magic != decoder_protocol::kMagic || ready.kind != Kind::Ready || ready.bytes == 0 ||
+        ready.bytes > std::uint64_t{std::numeric_limits<pid_t>::max()} ||
+        !adopt(static_cast<pid_t>(ready.bytes)))
+        throw DecodeError("the picture decoder gave an unusable answer (start)");
+    return true;
+}
+
+bool DecoderProcess::adopt(pid_t pid) {
+    UniqueFd pidFd(OpenPidFd(pid));
+    // Only a child of this process is taken at its word: never one this
+    // process may not reap and kill.
+    siginfo_t state{};
+    if (!pidFd.valid() || waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidFd.get()),
+                                 &state, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return false;
+    pid_ = pid;
+    pidFd_ = std::move(pidFd);
+    // The helper moves itself too; whichever comes first, the group exists
+    // before anything can signal it.
+    setpgid(pid, pid);
+    return true;
+}
+
+bool DecoderProcess::hasEnded() const {
+    pollfd watched{started() ? pidFd_.get() : socket_.get(), POLLIN, 0};
+    return poll(&watched, 1, 0) > 0 && (started() || (watched.revents & POLLHUP) != 0);
+}
+
 bool DecoderProcess::allowMemory(rlim_t bytes) {
-    return !reaped_ &&
+    return started() && !reaped_ &&
            SetLimit(pid_, RLIMIT_AS, std::min(bytes, memoryCeilingBytes_), memoryCeilingBytes_);
 }
 
 bool DecoderProcess::startedHere() const { return starter_ == getpid(); }
 
 int DecoderProcess::end() {
-    if (reaped_ || pid_ <= 0) return status_;
-    if (startedHere()) {
+    if (reaped_) return status_;
+    reaped_ = true;
+    if (!started() && startedHere()) {
+        // A helper the server may fork still: wait for its Ready (or for
+        // the socket to close unanswered), so that no child goes unreaped.
+        pollfd watched{socket_.get(), POLLIN, 0};
+        while (poll(&watched, 1, kReadyWaitMilliseconds) > 0) {
+            try {
+                if (readReady()) break;
+            } catch (const DecodeError&) {
+                break;
+            }
+        }
+    }
+    if (started() && startedHere()) {
         kill(-pid_, SIGKILL);
+        kill(pid_, SIGKILL);
         while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
         }
     }
-    reaped_ = true;
     socket_.close();
     pidFd_.close();
     return status_;

@@ -3,39 +3,58 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <memory>
+
 #include "platform/core/byte_path.h"
 #include "platform/core/unique_fd.h"
 
 namespace platform::picture {
 
-// One decoder helper: a program of its own, in its own process group, with
-// the viewer's end of a SOCK_SEQPACKET socket as its only way out (its
-// descriptor 3; standard input and output lead nowhere). Its address space is
-// limited from here, as a soft limit under a fixed ceiling, so the viewer can
-// raise it once a picture's declared size is known (the helper keeps its own
-// CPU allowance, which it can only lower). The whole group is killed and the
-// helper reaped when this object goes away.
+// One process of the decoder: the fork server, started from its program, or a
+// helper it forked, a child of the viewer all the same, each in its own
+// process group with the viewer's end of a SOCK_SEQPACKET socket as its only
+// way out. A helper is known by its socket until it says Ready with its
+// process ID. Its address space is limited from here, as a soft limit under a
+// fixed ceiling, so the viewer can raise it once a picture's declared size is
+// known (the helper keeps its own CPU allowance, which it can only lower). The
+// whole group is killed and the process reaped when this object goes away.
 class DecoderProcess {
   public:
-    // Throws DecodeError when the program can't be started.
-    DecoderProcess(const BytePath& program, rlim_t memoryBytes, rlim_t memoryCeilingBytes);
+    // Starts `program` with these limits, which the helpers it forks inherit.
+    // Throws DecodeError when it can't be started.
+    static std::unique_ptr<DecoderProcess> Spawn(const BytePath& program, rlim_t memoryBytes,
+                                                 rlim_t memoryCeilingBytes);
+    // A helper the fork server is forking on the other end of `socket`.
+    DecoderProcess(UniqueFd socket, rlim_t memoryCeilingBytes);
     ~DecoderProcess();
     DecoderProcess(const DecoderProcess&) = delete;
     DecoderProcess& operator=(const DecoderProcess&) = delete;
 
     int socket() const { return socket_.get(); }
-    // Readable once the helper has ended.
+    // Whether the process ID is known (always, for the fork server).
+    bool started() const { return pid_ > 0; }
+    // Reads a helper's Ready if it has come: true once started. Throws
+    // DecodeError when the socket closed first (the server could not fork it)
+    // or the message is anything else.
+    bool readReady();
+    // Readable once the process has ended; valid once started.
     int exitNotice() const { return pidFd_.get(); }
+    // Whether the process has ended, or a helper's socket closed unstarted.
+    bool hasEnded() const;
     // Raises the address-space limit, never past its ceiling; false when
-    // the helper is gone.
+    // the process is gone.
     bool allowMemory(rlim_t bytes);
-    // Kills the group and reaps the helper; returns its wait status. In a
+    // Kills the group and reaps the process; returns its wait status. In a
     // forked copy of the viewer, which can't reap it, only lets go of it.
     int end();
     // False in a forked copy of the viewer that started it.
     bool startedHere() const;
 
   private:
+    DecoderProcess(pid_t pid, UniqueFd socket, rlim_t memoryCeilingBytes);
+    // Takes `pid` for this helper's, when it is a child of this process.
+    bool adopt(pid_t pid);
+
     pid_t pid_ = -1;
     pid_t starter_;
     UniqueFd socket_;

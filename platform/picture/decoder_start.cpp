@@ -1,34 +1,44 @@
 #include "platform/picture/decoder_start.h"
 
-#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/core/failure.h"
 #include "platform/core/program_facts.h"
+#include "platform/core/socket_packet.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/decoder_budget.h"
+#include "platform/picture/decoder_protocol.h"
 
 namespace platform::picture {
 namespace {
 
 constexpr char kHelperName[] = "mosaivo-decoder";
 
-// Helpers started ahead, their codecs loaded or loading. Two, so that a quick
-// second step (the picture decoded ahead, then its neighbour) finds one too.
+// Helpers started ahead, forked or being forked. Two, so that a quick second
+// step (the picture decoded ahead, then its neighbour) finds one too.
 constexpr std::size_t kSpareHelpers = 2;
 
-// A helper started ahead, and the program it runs.
-struct SpareHelper {
+// A process of `program`'s: the fork server or a helper it forked.
+struct ProgramProcess {
     BytePath program;
     std::unique_ptr<DecoderProcess> process;
 };
 
-std::vector<SpareHelper>& Spares() {
-    static std::vector<SpareHelper> spares;
+std::optional<ProgramProcess>& ForkServer() {
+    static std::optional<ProgramProcess> server;
+    return server;
+}
+
+std::vector<ProgramProcess>& Spares() {
+    static std::vector<ProgramProcess> spares;
     return spares;
 }
 
@@ -54,25 +64,61 @@ BytePath HelperProgram() {
     return found;
 }
 
+bool Usable(const ProgramProcess& process, const BytePath& program) {
+    return process.program == program && process.process->startedHere() &&
+           !process.process->hasEnded();
+}
+
+// The fork server of `program`, started now unless one runs. One of another
+// program, or ended, or of the process this one was forked from, is let go.
+DecoderProcess& ForkServerOf(const BytePath& program) {
+    std::optional<ProgramProcess>& server = ForkServer();
+    if (!server || !Usable(*server, program)) {
+        server.reset();
+        server =
+            ProgramProcess{program, DecoderProcess::Spawn(program, decoder_budget::kBaseMemoryBytes,
+                                                          decoder_budget::kMemoryCeilingBytes)};
+    }
+    return *server->process;
+}
+
+void SendStart(DecoderProcess& server, int helperSocket) {
+    decoder_protocol::Message start{};
+    start.magic = decoder_protocol::kMagic;
+    start.kind = decoder_protocol::Kind::Start;
+    if (!SendPacket(server.socket(),
+                    std::string_view(reinterpret_cast<const char*>(&start), sizeof start),
+                    helperSocket))
+        throw DecodeError("the picture decoder could not be started: " + ErrnoText(errno));
+}
+
+// Asks the fork server for a helper; it says Ready on its socket once forked.
 std::unique_ptr<DecoderProcess> NewHelper(const BytePath& program) {
-    return std::make_unique<DecoderProcess>(program, decoder_budget::kBaseMemoryBytes,
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        throw DecodeError("the picture decoder could not be started: " + ErrnoText(errno));
+    UniqueFd viewerEnd(ends[0]);
+    const UniqueFd helperEnd(ends[1]);
+    DecoderProcess& server = ForkServerOf(program);
+    try {
+        SendStart(server, helperEnd.get());
+    } catch (const DecodeError&) {
+        // The server ended since it was last asked: once more with a new one.
+        ForkServer().reset();
+        SendStart(ForkServerOf(program), helperEnd.get());
+    }
+    return std::make_unique<DecoderProcess>(std::move(viewerEnd),
                                             decoder_budget::kMemoryCeilingBytes);
 }
 
-bool HasEnded(const DecoderProcess& helper) {
-    pollfd ended{helper.exitNotice(), POLLIN, 0};
-    return poll(&ended, 1, 0) != 0;
-}
-
 // The oldest spare of `program` still waiting for its request (the likeliest
-// to be warm), or null. Spares of another program or of the process this one
+// to be ready), or null. Spares of another program or of the process this one
 // was forked from are let go.
 std::unique_ptr<DecoderProcess> TakeSpare(const BytePath& program) {
     while (!Spares().empty()) {
-        SpareHelper spare = std::move(Spares().front());
+        ProgramProcess spare = std::move(Spares().front());
         Spares().erase(Spares().begin());
-        if (spare.program == program && spare.process->startedHere() && !HasEnded(*spare.process))
-            return std::move(spare.process);
+        if (Usable(spare, program)) return std::move(spare.process);
     }
     return nullptr;
 }
@@ -87,8 +133,9 @@ void TopUpSpares() {
     }
 }
 
-// Starting a helper waits for the kernel to run its exec, milliseconds on a
-// busy machine; the event loop does it once the current step is shown.
+// Asking for a helper is one message, but the first also starts the fork
+// server, which waits for the kernel to run its exec, milliseconds on a busy
+// machine; the event loop does it once the current step is shown.
 void TopUpSparesSoon() {
     QCoreApplication* const application = QCoreApplication::instance();
     if (!application) return TopUpSpares();
@@ -106,6 +153,11 @@ void TopUpSparesSoon() {
 std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file) {
     const BytePath program = HelperProgram();
     std::unique_ptr<DecoderProcess> helper = TakeSpare(program);
+    try {
+        if (helper) helper->readReady();
+    } catch (const DecodeError&) {
+        helper.reset();  // lost before it was forked (its server ended): a new one
+    }
     if (!helper) helper = NewHelper(program);
     auto job = std::make_unique<DecodeJob>(std::move(helper), std::move(file));
     // The next picture finds its helper ready.
@@ -115,6 +167,8 @@ std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file) {
 
 void StopSpareDecoder() {
     TopUpWanted() = false;
+    // The server first: a spare it has not forked yet then never will be.
+    ForkServer().reset();
     Spares().clear();
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/core/large_memory.h"
+#include "platform/core/unique_fd.h"
 
 namespace platform {
 
@@ -11,6 +12,18 @@ namespace platform {
 // that goes with the image's last copy. Uninitialised pixels; a null image
 // when the size is invalid or memory runs out, as QImage's own constructor.
 QImage NewLargeImage(int width, int height, QImage::Format format);
+
+// From now on NewLargeImage puts large pixels in memory files of their own
+// rather than private memory, for a process that hands its pictures to
+// another as they are (the decoder helper). Their mappings count against
+// RLIMIT_AS as private memory does, but not against RLIMIT_DATA.
+void PlaceLargeImagesInMemoryFiles();
+
+// The memory file holding exactly `image`'s pixels, taken out of it: valid
+// when NewLargeImage put them in one and `image` is their only copy, which is
+// then null, its writable mapping gone (so the file can be sealed against
+// writing). Invalid, `image` untouched, otherwise.
+UniqueFd TakeMemoryFile(QImage& image);
 
 // Has a helper thread take the page faults of the image's memory, first rows
 // first, while the caller fills it from the top: the kernel's clearing of

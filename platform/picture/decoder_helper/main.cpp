@@ -1,13 +1,13 @@
-// mosaivo-decoder: decodes one picture file for the viewer, under a seccomp
-// sandbox, and exits. The viewer starts it ahead with its end of a
-// SOCK_SEQPACKET socket as descriptor 3 (see decoder_protocol.h); the helper
-// loads its codecs, enters the sandbox, then waits for the request with the
-// file's descriptor and answers with the pixels or the reason they could not
-// be had.
+// mosaivo-decoder: the fork server of the viewer's decoder helpers. Started
+// by the viewer with its end of a SOCK_SEQPACKET socket as descriptor 3 (see
+// decoder_protocol.h), it loads every codec, then forks a helper for each
+// Start. A helper enters a seccomp sandbox, waits for the request with the
+// file's descriptor, answers with the pixels or the reason they could not be
+// had, and exits.
 //
-// Exit status: 0 once the answer is sent; 1 when the viewer is gone before
-// that; 2 when the request was malformed; 3 when the sandbox could not be
-// entered (nothing is decoded then).
+// A helper's exit status: 0 once the answer is sent; 1 when the viewer is gone
+// before that; 2 when the request was malformed; 3 when the sandbox could not
+// be entered (nothing is decoded then). The server's: see fork_server.h.
 #include <QImage>
 #include <new>
 #include <optional>
@@ -18,9 +18,11 @@
 #include "platform/picture/decode_picture.h"
 #include "platform/picture/decoder_helper/codec_warm_up.h"
 #include "platform/picture/decoder_helper/cpu_allowance.h"
+#include "platform/picture/decoder_helper/fork_server.h"
 #include "platform/picture/decoder_helper/sandbox.h"
 #include "platform/picture/decoder_helper/sealed_pixels.h"
 #include "platform/picture/decoder_helper/viewer_channel.h"
+#include "platform/picture/large_image.h"
 #include "platform/picture/picture_file.h"
 
 namespace {
@@ -49,9 +51,7 @@ bool Answer(int file) {
         const std::optional<QSize> declared = picture::DeclaredPictureSize(content);
         if (declared && !SendDeclared(*declared)) return false;
         LimitCpuTime(CpuSecondsFor(declared));
-        const QImage image = InTransferFormat(picture::DecodePictureBytes(content));
-        const UniqueFd pixels = SealedPixels(image);
-        return SendPicture(image, pixels);
+        return SendPicture(SealPixels(InTransferFormat(picture::DecodePictureBytes(content))));
     } catch (const picture::DecodeError& error) {
         decodeReason = error.what();
         reason = decodeReason;
@@ -61,14 +61,22 @@ bool Answer(int file) {
     return SendFailure(reason);
 }
 
-}  // namespace
-
-int main() {
-    // Before any file is read: a CPU-bound fault in loading or reading still ends.
+// One helper's whole life, from the fork on.
+int DecodeOnePicture() {
     LimitCpuTime(CpuSecondsFor(std::nullopt));
-    WarmUpCodecs();
     if (!EnterSandbox()) return kNoSandbox;
     const UniqueFd file = ReceiveRequest();
     if (!file.valid()) return kBadRequest;
     return Answer(file.get()) ? kAnswered : kViewerGone;
+}
+
+}  // namespace
+
+int main() {
+    // A CPU-bound fault in loading still ends.
+    LimitCpuTime(CpuSecondsFor(std::nullopt));
+    WarmUpCodecs();
+    // Pictures leave in the memory files they were decoded into.
+    PlaceLargeImagesInMemoryFiles();
+    return ServeHelpers(DecodeOnePicture);
 }

@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
+
+#include "platform/picture/large_image.h"
 
 namespace platform::decoder_helper {
 namespace {
@@ -28,9 +31,8 @@ class WritableMapping {
     void* start_;
 };
 
-}  // namespace
-
-UniqueFd SealedPixels(const QImage& image) {
+// A new memory file holding a copy of the image's pixels.
+UniqueFd CopiedPixels(const QImage& image) {
     const auto size = static_cast<std::size_t>(image.sizeInBytes());
     UniqueFd file(memfd_create("mosaivo-pixels", MFD_ALLOW_SEALING | MFD_CLOEXEC));
     // Reserved up front: memory that cannot be had fails here, not as a
@@ -42,10 +44,20 @@ UniqueFd SealedPixels(const QImage& image) {
         const WritableMapping pixels(file.get(), size);
         std::memcpy(pixels.start(), image.constBits(), size);
     }
-    if (fcntl(file.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
-        0)
-        throw std::bad_alloc();
     return file;
+}
+
+}  // namespace
+
+SealedPicture SealPixels(QImage image) {
+    SealedPicture sealed{UniqueFd(), image.width(), image.height(), image.bytesPerLine(),
+                         image.format()};
+    sealed.pixels = TakeMemoryFile(image);
+    if (!sealed.pixels.valid()) sealed.pixels = CopiedPixels(image);
+    if (fcntl(sealed.pixels.get(), F_ADD_SEALS,
+              F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+        throw std::bad_alloc();
+    return sealed;
 }
 
 }  // namespace platform::decoder_helper

@@ -48,16 +48,17 @@ bool SendDeclared(QSize size) {
     return Send(declared);
 }
 
-bool SendPicture(const QImage& image, const UniqueFd& pixels) {
-    protocol::Message picture = Header(protocol::Kind::Picture);
-    picture.width = static_cast<std::uint32_t>(image.width());
-    picture.height = static_cast<std::uint32_t>(image.height());
-    picture.format = image.format() == QImage::Format_RGB32
-                         ? protocol::PixelFormat::Rgb32
-                         : protocol::PixelFormat::Argb32Premultiplied;
-    picture.stride = static_cast<std::uint32_t>(image.bytesPerLine());
-    picture.bytes = static_cast<std::uint64_t>(image.sizeInBytes());
-    return Send(picture, {}, pixels.get());
+bool SendPicture(const SealedPicture& picture) {
+    protocol::Message header = Header(protocol::Kind::Picture);
+    header.width = static_cast<std::uint32_t>(picture.width);
+    header.height = static_cast<std::uint32_t>(picture.height);
+    header.format = picture.format == QImage::Format_RGB32
+                        ? protocol::PixelFormat::Rgb32
+                        : protocol::PixelFormat::Argb32Premultiplied;
+    header.stride = static_cast<std::uint32_t>(picture.bytesPerLine);
+    header.bytes = static_cast<std::uint64_t>(picture.bytesPerLine) *
+                   static_cast<std::uint64_t>(picture.height);
+    return Send(header, {}, picture.pixels.get());
 }
 
 bool SendFailure(std::string_view reason) {

@@ -4,7 +4,7 @@
 #include <QSize>
 #include <string_view>
 
-#include "platform/core/unique_fd.h"
+#include "platform/picture/decoder_helper/sealed_pixels.h"
 
 namespace platform::decoder_helper {
 
@@ -17,9 +17,8 @@ namespace platform::decoder_helper {
 UniqueFd ReceiveRequest();
 
 bool SendDeclared(QSize size);
-// The pixels of `image` (RGB32 or ARGB32_Premultiplied) in `pixels`, a sealed
-// memory file of exactly bytesPerLine × height bytes.
-bool SendPicture(const QImage& image, const UniqueFd& pixels);
+// The picture (RGB32 or ARGB32_Premultiplied pixels).
+bool SendPicture(const SealedPicture& picture);
 // The reason, cut to the longest the protocol carries.
 bool SendFailure(std::string_view reason);
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/core/socket_packet.h"
 
@@ -27,13 +28,29 @@ pid_t Spawn(const std::string& helper, int socket) {
     _exit(127);
 }
 
-bool SendRequest(int socket, int file, const std::optional<std::string>& raw) {
-    protocol::Message request{};
-    request.magic = protocol::kMagic;
-    request.kind = protocol::Kind::Request;
-    const std::string bytes =
-        raw ? *raw : std::string(reinterpret_cast<const char*>(&request), sizeof request);
-    return platform::SendPacket(socket, bytes, file);
+std::string Header(protocol::Kind kind) {
+    protocol::Message message{};
+    message.magic = protocol::kMagic;
+    message.kind = kind;
+    return std::string(reinterpret_cast<const char*>(&message), sizeof message);
+}
+
+void Reap(pid_t pid, int& status) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// The helper the server forks for a Start, by the process ID it says Ready
+// with; -1 when it says nothing.
+pid_t StartHelper(int server, platform::UniqueFd helperEnd, int ourEnd) {
+    if (!platform::SendPacket(server, Header(protocol::Kind::Start), helperEnd.get())) return -1;
+    helperEnd.close();  // the helper's own copy keeps it open
+    std::optional<platform::SocketPacket> ready =
+        platform::ReceivePacket(ourEnd, sizeof(protocol::Message), true);
+    protocol::Message message{};
+    if (!ready || ready->bytes.size() != sizeof message) return -1;
+    std::memcpy(&message, ready->bytes.data(), sizeof message);
+    return message.kind == protocol::Kind::Ready ? static_cast<pid_t>(message.bytes) : -1;
 }
 
 // One packet; false at the end of the conversation.
@@ -58,17 +75,27 @@ bool Receive(int socket, DecoderAnswer& answer) {
 DecoderAnswer RunDecoder(const std::string& helper, int file,
                          const std::optional<std::string>& rawRequest) {
     DecoderAnswer answer;
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return answer;
-    const platform::UniqueFd ours(ends[0]);
-    platform::UniqueFd theirs(ends[1]);
-    const pid_t pid = Spawn(helper, theirs.get());
-    theirs.close();
-    if (SendRequest(ours.get(), file, rawRequest))
-        while (Receive(ours.get(), answer)) {
-        }
-    while (waitpid(pid, &answer.status, 0) < 0 && errno == EINTR) {
+    int serverEnds[2], helperEnds[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, serverEnds) != 0) return answer;
+    platform::UniqueFd server(serverEnds[0]);
+    platform::UniqueFd serverSide(serverEnds[1]);
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, helperEnds) != 0) return answer;
+    const platform::UniqueFd ours(helperEnds[0]);
+    platform::UniqueFd theirs(helperEnds[1]);
+    const pid_t serverPid = Spawn(helper, serverSide.get());
+    serverSide.close();
+    const pid_t helperPid = StartHelper(server.get(), std::move(theirs), ours.get());
+    if (helperPid > 0) {
+        if (platform::SendPacket(ours.get(), rawRequest.value_or(Header(protocol::Kind::Request)),
+                                 file))
+            while (Receive(ours.get(), answer)) {
+            }
+        Reap(helperPid, answer.status);
     }
+    server.close();  // the server ends with the conversation
+    int serverStatus = 0;
+    Reap(serverPid, serverStatus);
+    if (helperPid <= 0) answer.status = serverStatus;
     return answer;
 }
 

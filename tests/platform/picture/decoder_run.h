@@ -20,9 +20,11 @@ struct DecoderAnswer {
     int status = 0;                                            // as waitpid gives it
 };
 
-// Starts `helper` with a socket on descriptor 3, as the viewer does, sends one
-// Request with `file` (or the packet given raw when `rawRequest` is set),
-// reads every answer until the helper closes its end, and reaps it.
+// Starts the fork server `helper` with a socket on descriptor 3, as the viewer
+// does, has it fork one helper, sends that one Request with `file` (or the
+// packet given raw when `rawRequest` is set), reads every answer until the
+// helper closes its end, and reaps it and the server. The status is the
+// helper's, or the server's when no helper said Ready.
 DecoderAnswer RunDecoder(const std::string& helper, int file,
                          const std::optional<std::string>& rawRequest = std::nullopt);
 

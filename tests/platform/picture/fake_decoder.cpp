@@ -1,6 +1,7 @@
-// A decoder helper that misbehaves as MOSAIVO_FAKE_DECODER tells it, for the
-// viewer's side to meet every way a helper can go wrong. It takes the request
-// first, like the real one, and answers for a 4 × 4 picture.
+// A decoder whose helpers misbehave as MOSAIVO_FAKE_DECODER tells them, for
+// the viewer's side to meet every way a helper can go wrong. It forks them as
+// the real one does; each takes the request first and answers for a 4 × 4
+// picture.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "platform/core/socket_packet.h"
+#include "platform/picture/decoder_helper/fork_server.h"
 #include "platform/picture/decoder_protocol.h"
 
 namespace {
@@ -48,9 +50,7 @@ void AnswerPicture(std::uint64_t claimedBytes, std::size_t memfdBytes, bool seal
     Send(&header, sizeof header, Pixels(memfdBytes, sealed));
 }
 
-}  // namespace
-
-int main() {
+int Misbehave() {
     char request[64];
     if (recv(kSocket, request, sizeof request, 0) <= 0) return 2;
     const char* chosen = std::getenv("MOSAIVO_FAKE_DECODER");
@@ -73,3 +73,7 @@ int main() {
     }
     return 0;
 }
+
+}  // namespace
+
+int main() { return platform::decoder_helper::ServeHelpers(Misbehave); }

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace platform::decoder_helper {
+
+// How the fork server ends.
+enum ServerExit {
+    kViewerDone = 0,      // the viewer closed its end of the socket
+    kBadStart = 2,        // a message on the socket was not a Start
+    kThreadsRunning = 4,  // more than one thread runs: forking would be unsafe
+};
+
+// Serves the viewer's Start messages on descriptor 3 until the viewer closes
+// it: each forks one helper, whose parent is the viewer (so the viewer can
+// reap it and tell how it ended), which takes the socket that came with the
+// Start as its descriptor 3, in a process group of its own, says Ready and
+// exits with what `helper` returns. Everything loaded before is loaded in
+// every helper for the cost of a fork. Call it while this is the process's
+// only thread.
+int ServeHelpers(int (*helper)());
+
+}  // namespace platform::decoder_helper
