@@ -11,7 +11,9 @@
 #include <csetjmp>
 #include <cstring>
 #include <new>
+#include <vector>
 
+#include "platform/core/worker_pool.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/large_image.h"
 #include "platform/picture/picture_limits.h"
@@ -56,51 +58,118 @@ bool HasQtMetadata(const jpeg_decompress_struct& info) {
 
 enum class Outcome { kDecoded, kDeclined, kTooLarge, kOutOfMemory };
 
+// A baseline JPEG is one stream of Huffman codes: only one thread can walk it.
+// But libjpeg skips rows at the cost of that walk alone, without the inverse
+// DCT, upsampling and colour conversion that take most of the time; so bands
+// of rows, each decoded by its own thread that skips to its first row, come
+// out sooner, and with the very pixels of one pass. Bands no shorter than
+// this, and no more of them than helps.
+constexpr JDIMENSION kMinBandRows = 256;
+constexpr int kMostBands = 8;
+
 struct Decompression {
     jpeg_decompress_struct info{};
     ErrorJump errors{};
-    QImage image;
-    std::jthread prefault;  // declared after the image: joined before it goes
     ~Decompression() { jpeg_destroy_decompress(&info); }
 };
 
-// Runs libjpeg over `bytes`. Every C++ object it touches lives in the caller's
-// frame, so a jump back here skips no destructor.
-Outcome Decompress(Decompression& run, std::string_view bytes) {
+struct Decoded {
+    Decompression whole;
+    QImage image;
+    std::jthread prefault;  // declared after the image: joined before it goes
+};
+
+// Reads the header of `bytes` and sets the decompression up for RGB32 rows.
+// Like every function that longjmps back to its caller's setjmp, it leaves
+// no C++ object with a destructor in a frame the jump skips.
+bool StartDecompressing(Decompression& run, std::string_view bytes) {
     jpeg_decompress_struct& info = run.info;
     info.err = jpeg_std_error(&run.errors.manager);
     run.errors.manager.error_exit = JumpOnError;
     run.errors.manager.emit_message = JumpOnWarning;
     run.errors.manager.output_message = SayNothing;
-    if (setjmp(run.errors.jump) != 0) return Outcome::kDeclined;
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return Outcome::kDeclined;
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
+    info.out_color_space = kRgb32Order;
+    return true;
+}
+
+// Decodes rows [first, end) into `bits`, then reads to the end of the
+// stream when `end` is the last row, so that trouble there is seen too.
+void ReadRows(jpeg_decompress_struct& info, unsigned char* bits, std::size_t stride,
+              JDIMENSION first, JDIMENSION end) {
+    if (first > 0) jpeg_skip_scanlines(&info, first);
+    while (info.output_scanline < end) {
+        JSAMPROW rows[16];
+        const JDIMENSION count = std::min<JDIMENSION>(
+            {JDIMENSION{16}, JDIMENSION(info.rec_outbuf_height), end - info.output_scanline});
+        for (JDIMENSION i = 0; i < count; ++i) rows[i] = bits + stride * (info.output_scanline + i);
+        jpeg_read_scanlines(&info, rows, count);
+    }
+    if (end == info.output_height)
+        jpeg_finish_decompress(&info);
+    else
+        jpeg_abort_decompress(&info);
+}
+
+// One band, with a decompression of its own.
+bool DecodeBand(std::string_view bytes, unsigned char* bits, std::size_t stride, JDIMENSION first,
+                JDIMENSION end) {
+    Decompression band;
+    if (setjmp(band.errors.jump) != 0) return false;
+    if (!StartDecompressing(band, bytes)) return false;
+    jpeg_start_decompress(&band.info);
+    ReadRows(band.info, bits, stride, first, end);
+    return true;
+}
+
+int BandsFor(jpeg_decompress_struct& info) {
+    if (jpeg_has_multiple_scans(&info)) return 1;  // progressive: decoded whole up front
+    const auto byHeight = static_cast<int>(info.output_height / kMinBandRows);
+    // A small picture never starts the pool.
+    if (byHeight < 2) return 1;
+    return std::clamp(std::min(byHeight, WorkerPool::Shared().threads()), 1, kMostBands);
+}
+
+// Runs libjpeg over `bytes`. Every C++ object it touches lives in the caller's
+// frame, so a jump back here skips no destructor.
+Outcome Decompress(Decoded& run, std::string_view bytes, int& bands) {
+    jpeg_decompress_struct& info = run.whole.info;
+    if (setjmp(run.whole.errors.jump) != 0) return Outcome::kDeclined;
+    if (!StartDecompressing(run.whole, bytes)) return Outcome::kDeclined;
     const bool plain = (info.jpeg_color_space == JCS_YCbCr && info.num_components == 3) ||
                        (info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1);
     if (!plain || HasQtMetadata(info)) return Outcome::kDeclined;
     if (!FitsLimit(info.image_width, info.image_height)) return Outcome::kTooLarge;
-    info.out_color_space = kRgb32Order;
     jpeg_start_decompress(&info);
     run.image = NewLargeImage(static_cast<int>(info.output_width),
                               static_cast<int>(info.output_height), QImage::Format_RGB32);
     if (run.image.isNull()) return Outcome::kOutOfMemory;
     run.prefault = PrefaultInBackground(run.image);
-    unsigned char* const bits = run.image.bits();
-    const auto stride = static_cast<std::size_t>(run.image.bytesPerLine());
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW rows[16];
-        const JDIMENSION count =
-            std::min<JDIMENSION>({JDIMENSION{16}, JDIMENSION(info.rec_outbuf_height),
-                                  info.output_height - info.output_scanline});
-        for (JDIMENSION i = 0; i < count; ++i) rows[i] = bits + stride * (info.output_scanline + i);
-        jpeg_read_scanlines(&info, rows, count);
-    }
-    jpeg_finish_decompress(&info);
+    bands = BandsFor(info);
+    if (bands == 1)
+        ReadRows(info, run.image.bits(), static_cast<std::size_t>(run.image.bytesPerLine()), 0,
+                 info.output_height);
     return Outcome::kDecoded;
+}
+
+// The rows of `image` in `bands` bands over the pool; false when any band
+// met trouble in the stream.
+bool DecodeInBands(std::string_view bytes, QImage& image, int bands) {
+    unsigned char* const bits = image.bits();
+    const auto stride = static_cast<std::size_t>(image.bytesPerLine());
+    const auto height = static_cast<JDIMENSION>(image.height());
+    std::vector<char> decoded(static_cast<std::size_t>(bands), 0);
+    WorkerPool::Shared().run(bands, [&](int band) {
+        const auto first = static_cast<JDIMENSION>(std::uint64_t{height} * band / bands);
+        const auto end = static_cast<JDIMENSION>(std::uint64_t{height} * (band + 1) / bands);
+        decoded[static_cast<std::size_t>(band)] = DecodeBand(bytes, bits, stride, first, end);
+    });
+    return std::all_of(decoded.begin(), decoded.end(), [](char ok) { return ok != 0; });
 }
 
 }  // namespace
@@ -108,14 +177,17 @@ Outcome Decompress(Decompression& run, std::string_view bytes) {
 bool IsJpeg(std::string_view bytes) { return bytes.starts_with("\xFF\xD8\xFF"); }
 
 std::optional<QImage> DecodeJpeg(std::string_view bytes) {
-    Decompression run;
-    switch (Decompress(run, bytes)) {
+    Decoded run;
+    int bands = 1;
+    switch (Decompress(run, bytes, bands)) {
         case Outcome::kDecoded:
+            if (bands > 1 && !DecodeInBands(bytes, run.image, bands)) return std::nullopt;
             return std::move(run.image);
         case Outcome::kDeclined:
             return std::nullopt;
         case Outcome::kTooLarge:
-            throw DecodeError(TooLargeReason(run.info.image_width, run.info.image_height));
+            throw DecodeError(
+                TooLargeReason(run.whole.info.image_width, run.whole.info.image_height));
         case Outcome::kOutOfMemory:
             throw std::bad_alloc();
     }

@@ -1,6 +1,7 @@
 #include "platform/picture/picture_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,28 @@ LargeBuffer ReadPictureDescriptor(int fd) {
     bytes.shrink(filled);
     if (bytes.empty()) throw DecodeError("is empty");
     return bytes;
+}
+
+PictureContent::PictureContent(int fd) {
+    const struct stat info = StatOf(fd);
+    RequirePictureFile(info);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size >= kMapSeparatelyFrom) {
+        // Populated at once: the decoders read it all, and a mapping's pages
+        // come in batches this way rather than a fault at a time.
+        void* const mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (mapped != MAP_FAILED) {
+            mapping_ = mapped;
+            bytes_ = std::string_view(static_cast<const char*>(mapped), size);
+            return;
+        }
+    }
+    read_ = ReadPictureDescriptor(fd);
+    bytes_ = std::string_view(read_.data(), read_.size());
+}
+
+PictureContent::~PictureContent() {
+    if (mapping_ != nullptr) munmap(mapping_, bytes_.size());
 }
 
 }  // namespace platform::picture

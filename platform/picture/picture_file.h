@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/core/byte_path.h"
 #include "platform/core/large_memory.h"
@@ -37,5 +38,26 @@ LargeBuffer ReadPictureFile(const BytePath& path);
 
 // The same for a file already open: checked with fstat, read to its end.
 LargeBuffer ReadPictureDescriptor(int fd);
+
+// The content of a picture file already open, checked as ReadPictureDescriptor
+// checks it, for reading only. A large file is mapped from the page cache
+// rather than copied: a file cut shorter meanwhile then ends the process with
+// SIGBUS, so only a process that may end so (the decoder helper) reads this
+// way. The content is the file's as fstat found its size. A small file, or
+// one its file system will not map, is read.
+class PictureContent {
+  public:
+    explicit PictureContent(int fd);
+    ~PictureContent();
+    PictureContent(const PictureContent&) = delete;
+    PictureContent& operator=(const PictureContent&) = delete;
+
+    std::string_view bytes() const { return bytes_; }
+
+  private:
+    LargeBuffer read_;
+    void* mapping_ = nullptr;
+    std::string_view bytes_;
+};
 
 }  // namespace platform::picture

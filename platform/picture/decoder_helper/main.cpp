@@ -13,7 +13,6 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/core/large_memory.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/decode_picture.h"
 #include "platform/picture/decoder_helper/codec_warm_up.h"
@@ -46,8 +45,8 @@ bool Answer(int file) {
     std::string_view reason;
     std::string decodeReason;
     try {
-        const LargeBuffer bytes = picture::ReadPictureDescriptor(file);
-        const std::string_view content(bytes.data(), bytes.size());
+        const picture::PictureContent picture(file);
+        const std::string_view content = picture.bytes();
         const std::optional<QSize> declared = picture::DeclaredPictureSize(content);
         if (declared && !SendDeclared(*declared)) return false;
         LimitCpuTime(CpuSecondsFor(declared));

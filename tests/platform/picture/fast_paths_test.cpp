@@ -93,13 +93,21 @@ INSTANTIATE_TEST_SUITE_P(
                     JpegCase{"BestQuality", 50, 70, QImage::Format_RGB32, 100, false},
                     JpegCase{"Grey", 33, 17, QImage::Format_Grayscale8, 80, false},
                     JpegCase{"Progressive", 45, 31, QImage::Format_RGB32, 80, true},
-                    JpegCase{"OneColumn", 1, 40, QImage::Format_RGB32, 80, false}),
+                    JpegCase{"OneColumn", 1, 40, QImage::Format_RGB32, 80, false},
+                    // Tall enough to be decoded in bands on several threads,
+                    // band edges inside rows of 16-row blocks.
+                    JpegCase{"ColourInBands", 96, 1037, QImage::Format_RGB32, 75, false},
+                    JpegCase{"GreyInBands", 80, 1555, QImage::Format_Grayscale8, 90, false},
+                    JpegCase{"ProgressiveTall", 64, 777, QImage::Format_RGB32, 80, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JpegFastPathDeclines, FilesLibjpegMustMendGoToQt) {
     const std::string good = EncodeJpeg(Texture(64, 64, QImage::Format_RGB32), 80, false);
     // Cut short: libjpeg would make up the rest; Qt's reader decides instead.
     EXPECT_FALSE(platform::picture::DecodeJpeg(good.substr(0, good.size() / 2)).has_value());
+    // Also when only the last of its bands meets the cut.
+    const std::string tall = EncodeJpeg(Texture(64, 2048, QImage::Format_RGB32), 80, false);
+    EXPECT_FALSE(platform::picture::DecodeJpeg(tall.substr(0, tall.size() * 9 / 10)).has_value());
     EXPECT_FALSE(platform::picture::DecodeJpeg(good.substr(0, 20)).has_value());
     EXPECT_FALSE(platform::picture::DecodeJpeg("\xFF\xD8\xFF").has_value());
 }
