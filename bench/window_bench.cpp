@@ -38,6 +38,13 @@ std::string OnePictureFolder(const std::string& name, QSize size, const char* fo
     return folder;
 }
 
+// Shows entry `index`, then lets the helpers decode its neighbour ahead.
+void ShowAndAwaitNeighbour(ShownForm1& window, int index) {
+    window.show(index);
+    while (platform::picture::DecodedAheadFinished() == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
 void FailOnTrouble(benchmark::State& state, const ShownForm1& window) {
     if (!window.trouble().empty()) state.SkipWithError(window.trouble().c_str());
 }
@@ -112,32 +119,43 @@ void StepAhead(benchmark::State& state) {
     ShownForm1 window(folder, kFullHd);
     const QImage frame(kFullHd, QImage::Format_RGB32);
     std::vector<unsigned char> copy;
-    const auto backUpAndWait = [&] {
-        window.show(0);
-        while (platform::picture::DecodedAheadFinished() == 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    };
     RunPaired(
         state, [&] { window.show(1); }, {{"memcpy_frame", 3, [&] { CopyImageBytes(frame, copy); }}},
-        backUpAndWait);
+        [&] { ShowAndAwaitNeighbour(window, 0); });
     FailOnTrouble(state, window);
 }
 
 // A 1 × 1 bitmap through the helper, click to shown: the fixed cost of
-// decoding in a process of its own, against the same picture decoded here.
+// decoding in a process of its own, against the same click with the picture
+// decoded here. That click is timed as one on a neighbour already decoded
+// ahead (all of the click's own work, no helper's) plus the decoding of its
+// file in this process. Both folders hold two such bitmaps, so both clicks
+// also start decoding their neighbour ahead.
 void HelperRoundTrip(benchmark::State& state) {
-    const std::string folder = OnePictureFolder("bmp_1", {1, 1}, "BMP", "bmp");
-    ShownForm1 window(folder, kFullHd);
+    const auto twoBitmaps = [](const char* name) {
+        const std::string folder = DataSubfolder(name);
+        for (const char* file : {"/a.bmp", "/b.bmp"})
+            EnsureTextureFile(folder + file, {1, 1}, "BMP");
+        return folder;
+    };
+    const std::string programFolder = twoBitmaps("bmp_1_pair");
+    const std::string limitFolder = twoBitmaps("bmp_1_pair_in_process");
+    ShownForm1 window(programFolder, kFullHd);
+    ShownForm1 limitWindow(limitFolder, kFullHd);
     window.show(0);
     std::vector<char> bytes;
     RunPaired(state, [&] { window.show(0); },
-              {{"in_process", 20, [&] {
-                    ReadWholeFile(folder + "/texture.bmp", bytes);
+              {{"in_process", 20,
+                [&] {
+                    limitWindow.show(1);
+                    ReadWholeFile(limitFolder + "/b.bmp", bytes);
                     benchmark::DoNotOptimize(platform::DecodePicture(
                         QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                        "texture.bmp"));
-                }}});
+                        "b.bmp"));
+                },
+                [&] { ShowAndAwaitNeighbour(limitWindow, 0); }}});
     FailOnTrouble(state, window);
+    FailOnTrouble(state, limitWindow);
 }
 
 const bool kRegistered = [] {

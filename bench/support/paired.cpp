@@ -48,7 +48,10 @@ void RunPaired(benchmark::State& state, const std::function<void()>& program,
     for (auto _ : state) {
         std::vector<double> times(limits.size());
         const auto runLimits = [&] {
-            for (std::size_t i = 0; i < limits.size(); ++i) times[i] = Seconds(limits[i].run);
+            for (std::size_t i = 0; i < limits.size(); ++i) {
+                if (limits[i].prepare) limits[i].prepare();
+                times[i] = Seconds(limits[i].run);
+            }
         };
         if (limitsFirst) runLimits();
         if (prepare) prepare();

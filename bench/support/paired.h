@@ -10,11 +10,13 @@
 namespace bench {
 
 // A physical limit a measure is held against: its name in the report, the
-// goal for the ratio program / limit, and the work itself.
+// goal for the ratio program / limit, the work itself, and what sets each
+// run of it up, untimed (may be empty).
 struct Limit {
     std::string name;
     double goal;
     std::function<void()> run;
+    std::function<void()> prepare = {};
 };
 
 // Times the program's own path and its physical limits side by side: one run

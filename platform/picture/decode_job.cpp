@@ -52,10 +52,8 @@ DecodeJob::DecodeJob(std::unique_ptr<DecoderProcess> helper, OpenedPictureFile f
       answers_(helper_->socket(), QSocketNotifier::Read) {
     deadline_.setSingleShot(true);
     deadline_.setTimerType(Qt::CoarseTimer);
-    connect(&deadline_, &QTimer::timeout, this, [this] {
-        helper_->end();
-        finish({}, "damaged picture (decoding took too long)");
-    });
+    connect(&deadline_, &QTimer::timeout, this,
+            [this] { finish({}, "damaged picture (decoding took too long)"); });
     deadline_.start(DecodingDeadline(0));
     connect(&answers_, &QSocketNotifier::activated, this, [this] { readAnswers(); });
     // A spare has usually said Ready long before.
@@ -72,7 +70,6 @@ QImage DecodeJob::takePicture() {
 void DecodeJob::abandon() {
     if (finished_) return;
     abandoned_ = true;
-    helper_->end();
     finish({}, "abandoned");
 }
 
@@ -125,7 +122,6 @@ void DecodeJob::readAnswers() {
             }
         }
     } catch (const DecodeError& error) {
-        helper_->end();
         finish({}, error.what());
     }
 }
@@ -144,7 +140,8 @@ void DecodeJob::finish(QImage picture, std::string failure) {
     answers_.setEnabled(false);
     if (ended_) ended_->setEnabled(false);
     deadline_.stop();
-    helper_->end();
+    // Stopped at once, whatever it was doing; reaped later.
+    DecoderProcess::Dismiss(std::move(helper_));
     emit done();
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "platform/core/failure.h"
 #include "platform/core/socket_packet.h"
@@ -161,9 +162,26 @@ bool DecoderProcess::allowMemory(rlim_t bytes) {
 
 bool DecoderProcess::startedHere() const { return starter_ == getpid(); }
 
+void DecoderProcess::kill() {
+    if (!started() || reaped_ || !startedHere()) return;
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+}
+
+bool DecoderProcess::reapIfEnded() {
+    if (reaped_ || !started() || !startedHere()) {
+        end();
+        return true;
+    }
+    if (waitpid(pid_, &status_, WNOHANG) != pid_) return false;
+    reaped_ = true;
+    socket_.close();
+    pidFd_.close();
+    return true;
+}
+
 int DecoderProcess::end() {
     if (reaped_) return status_;
-    reaped_ = true;
     if (!started() && startedHere()) {
         // A helper the server may fork still: wait for its Ready (or for
         // the socket to close unanswered), so that no child goes unreaped.
@@ -177,14 +195,31 @@ int DecoderProcess::end() {
         }
     }
     if (started() && startedHere()) {
-        kill(-pid_, SIGKILL);
-        kill(pid_, SIGKILL);
+        kill();
         while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
         }
     }
+    reaped_ = true;
     socket_.close();
     pidFd_.close();
     return status_;
 }
+
+namespace {
+
+std::vector<std::unique_ptr<DecoderProcess>>& Dismissed() {
+    static std::vector<std::unique_ptr<DecoderProcess>> dismissed;
+    return dismissed;
+}
+
+}  // namespace
+
+void DecoderProcess::Dismiss(std::unique_ptr<DecoderProcess> process) {
+    process->kill();
+    std::erase_if(Dismissed(), [](const auto& ended) { return ended->reapIfEnded(); });
+    if (!process->reapIfEnded()) Dismissed().push_back(std::move(process));
+}
+
+void DecoderProcess::ReapDismissed() { Dismissed().clear(); }
 
 }  // namespace platform::picture

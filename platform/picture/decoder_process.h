@@ -50,10 +50,20 @@ class DecoderProcess {
     // False in a forked copy of the viewer that started it.
     bool startedHere() const;
 
+    // Kills the process's group and leaves the reaping to a later call, so
+    // that nobody waits for its teardown (a helper that mapped a large
+    // picture takes milliseconds to go). Each call reaps those ended since.
+    static void Dismiss(std::unique_ptr<DecoderProcess> process);
+    // Reaps every dismissed process, waiting for those not yet ended.
+    static void ReapDismissed();
+
   private:
     DecoderProcess(pid_t pid, UniqueFd socket, rlim_t memoryCeilingBytes);
     // Takes `pid` for this helper's, when it is a child of this process.
     bool adopt(pid_t pid);
+    void kill();
+    // Reaps the process if it has ended; true once reaped.
+    bool reapIfEnded();
 
     pid_t pid_ = -1;
     pid_t starter_;

@@ -170,6 +170,7 @@ void StopSpareDecoder() {
     // The server first: a spare it has not forked yet then never will be.
     ForkServer().reset();
     Spares().clear();
+    DecoderProcess::ReapDismissed();
 }
 
 std::chrono::milliseconds DecodingDeadline(std::uint64_t declaredPixels) {

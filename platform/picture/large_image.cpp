@@ -20,6 +20,19 @@ void FreeImageBuffer(void* buffer) { delete static_cast<LargeBuffer*>(buffer); }
 
 std::atomic<bool> inMemoryFiles{false};
 
+// Takes the pages of a shared mapping out of it (they stay in their file),
+// in runs on the worker pool: one thread's munmap of a large picture spends
+// milliseconds on page after page, which the runs share out.
+void ZapInRuns(void* start, std::size_t size) {
+    auto* const bytes = static_cast<char*>(start);
+    const auto runs = static_cast<int>((size + kHugePageBytes - 1) / kHugePageBytes);
+    ForEachRowRun(runs, size, kHugePageBytes * 2, [&](int begin, int end) {
+        const std::size_t from = kHugePageBytes * static_cast<std::size_t>(begin);
+        const std::size_t to = std::min(size, kHugePageBytes * static_cast<std::size_t>(end));
+        madvise(bytes + from, to - from, MADV_DONTNEED);
+    });
+}
+
 // Pixels in a memory file of their own, mapped writable while an image has
 // them. A shared mapping escapes the data limit (RLIMIT_DATA) that private
 // memory counts against, so a private one of the same size, never touched,
@@ -42,7 +55,10 @@ class MemoryFilePixels {
         start_ = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file_.get(), 0);
     }
     ~MemoryFilePixels() {
-        if (start_ != MAP_FAILED) munmap(start_, size_);
+        if (start_ != MAP_FAILED) {
+            ZapInRuns(start_, size_);
+            munmap(start_, size_);
+        }
         if (dataCharge_ != MAP_FAILED) munmap(dataCharge_, size_);
     }
     MemoryFilePixels(const MemoryFilePixels&) = delete;
