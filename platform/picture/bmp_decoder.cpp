@@ -1,5 +1,9 @@
 #include "platform/picture/bmp_decoder.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -63,8 +67,41 @@ QRgb* DestinationRow(QImage& image, const DibHeader& h, int storedRow) {
 
 // 24-bit rows are the common texture; a loop of their own, without the
 // per-pixel choice of the general one, decodes them several times faster.
-void DecodeRow24(const std::uint8_t* in, QRgb* out, int width) {
+void DecodeRow24Plain(const std::uint8_t* in, QRgb* out, int width) {
     for (int x = 0; x < width; ++x, in += 3) out[x] = qRgb(in[2], in[1], in[0]);
+}
+
+#if defined(__x86_64__)
+// Four pixels a step: one byte shuffle spreads twelve bytes of blue, green
+// and red into four 0xffRRGGBB words (little-endian: blue, green, red, alpha).
+__attribute__((target("ssse3"))) void DecodeRow24Ssse3(const std::uint8_t* in, QRgb* out,
+                                                       int width) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    // A step reads sixteen bytes for its twelve: the last pixels of the row,
+    // which may end the file, go the plain way.
+    for (; x + 6 <= width; x += 4, in += 12) {
+        const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_shuffle_epi8(bgr, spread), opaque));
+    }
+    DecodeRow24Plain(in, out + x, width - x);
+}
+#endif
+
+using RowDecoder = void (*)(const std::uint8_t* in, QRgb* out, int width);
+
+RowDecoder Row24Decoder() {
+#if defined(__x86_64__)
+    static const RowDecoder chosen = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") ? DecodeRow24Ssse3 : DecodeRow24Plain;
+    }();
+    return chosen;
+#else
+    return DecodeRow24Plain;
+#endif
 }
 
 // A 4096 × 4096 texture decodes on the pool's threads, a run of rows at a
@@ -77,11 +114,12 @@ void DecodePlain24(const DibHeader& h, const std::uint8_t* pixels, std::size_t r
     // would race on the image's detach bookkeeping.
     uchar* const bits = image.bits();
     const auto stride = static_cast<std::size_t>(image.bytesPerLine());
+    const RowDecoder decodeRow = Row24Decoder();
     const auto decodeRows = [&](int begin, int end) {
         for (int row = begin; row < end; ++row) {
             const int y = h.topDown ? row : h.height - 1 - row;
-            DecodeRow24(pixels + std::size_t(row) * rowBytes,
-                        reinterpret_cast<QRgb*>(bits + std::size_t(y) * stride), h.width);
+            decodeRow(pixels + std::size_t(row) * rowBytes,
+                      reinterpret_cast<QRgb*>(bits + std::size_t(y) * stride), h.width);
         }
     };
     ForEachRowRun(h.height, stride * std::size_t(h.height), kBytesPerRun, decodeRows);

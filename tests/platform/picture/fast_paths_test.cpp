@@ -141,26 +141,30 @@ std::string PatternBmp(int width, int height, bool topDown) {
     return file.raw(pixels.str()).str();
 }
 
-// Large enough to be split over several threads, odd in both directions.
-TEST(BmpFastPath, ThreadedRowsGiveEveryPixelOfTheFile) {
-    constexpr int kWidth = 2001, kHeight = 2103;
-    for (const bool topDown : {false, true}) {
-        const std::string bmp = PatternBmp(kWidth, kHeight, topDown);
-        const QImage image = platform::picture::DecodeBmpFile(bmp);
-        ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
-        ASSERT_EQ(image.format(), QImage::Format_RGB32);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(bmp.data()) + 54;
-        const int rowBytes = (kWidth * 3 + 3) / 4 * 4;
-        int wrong = 0;
-        for (int row = 0; row < kHeight; ++row) {
-            const int y = topDown ? row : kHeight - 1 - row;
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < kWidth; ++x) {
-                const unsigned char* p = bytes + row * rowBytes + x * 3;
-                wrong += line[x] != qRgb(p[2], p[1], p[0]);
+// Large enough to be split over several threads, odd in both directions; and
+// narrow rows, which end before a first run of several pixels at a time.
+TEST(BmpFastPath, RowsGiveEveryPixelOfTheFile) {
+    for (const QSize size : {QSize(2001, 2103), QSize(1, 3), QSize(5, 2), QSize(6, 2), QSize(7, 3),
+                             QSize(9, 2), QSize(10, 1)}) {
+        for (const bool topDown : {false, true}) {
+            const std::string bmp = PatternBmp(size.width(), size.height(), topDown);
+            const QImage image = platform::picture::DecodeBmpFile(bmp);
+            ASSERT_EQ(image.size(), size);
+            ASSERT_EQ(image.format(), QImage::Format_RGB32);
+            const auto* bytes = reinterpret_cast<const unsigned char*>(bmp.data()) + 54;
+            const int rowBytes = (size.width() * 3 + 3) / 4 * 4;
+            int wrong = 0;
+            for (int row = 0; row < size.height(); ++row) {
+                const int y = topDown ? row : size.height() - 1 - row;
+                const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                for (int x = 0; x < size.width(); ++x) {
+                    const unsigned char* p = bytes + row * rowBytes + x * 3;
+                    wrong += line[x] != qRgb(p[2], p[1], p[0]);
+                }
             }
+            EXPECT_EQ(wrong, 0) << size.width() << " x " << size.height()
+                                << (topDown ? " top-down" : " bottom-up");
         }
-        EXPECT_EQ(wrong, 0) << (topDown ? "top-down" : "bottom-up");
     }
 }
 
