@@ -1,8 +1,13 @@
 #include "platform/forms/bitblt.h"
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/row_runs.h"
 
@@ -21,6 +26,42 @@ constexpr size_t kPixelBytes = 4;
 // above what waking a pool thread costs; smaller jobs stay on the calling
 // thread.
 constexpr size_t kBytesPerRun = size_t(1) << 20;
+
+// A tile row this long is streamed as it is, once per tile along a row.
+constexpr size_t kWidePieceBytes = 1024;
+
+// Writes `bytes` of `from` to `to` with stores that bypass the cache: a
+// frame's rows are written once and not read back soon, and a plain store
+// would first read every line it fills from memory. `to` must not be read
+// before Drain().
+void Stream(uchar* to, const uchar* from, size_t bytes) {
+#if defined(__x86_64__)
+    // Whole cache lines only: a line streamed in part costs a read after all.
+    const size_t head = std::min(bytes, (64 - reinterpret_cast<uintptr_t>(to) % 64) % 64);
+    std::memcpy(to, from, head);
+    to += head;
+    from += head;
+    bytes -= head;
+    for (; bytes >= 64; bytes -= 64, to += 64, from += 64) {
+        const auto* in = reinterpret_cast<const __m128i*>(from);
+        auto* out = reinterpret_cast<__m128i*>(to);
+        const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1);
+        const __m128i c = _mm_loadu_si128(in + 2), d = _mm_loadu_si128(in + 3);
+        _mm_stream_si128(out, a);
+        _mm_stream_si128(out + 1, b);
+        _mm_stream_si128(out + 2, c);
+        _mm_stream_si128(out + 3, d);
+    }
+#endif
+    std::memcpy(to, from, bytes);
+}
+
+// Orders the streamed stores before whatever this thread does next.
+void Drain() {
+#if defined(__x86_64__)
+    _mm_sfence();
+#endif
+}
 
 }  // namespace
 
@@ -41,11 +82,33 @@ bool BitBlt(QImage& destination, int x, int y, int width, int height, const QIma
     clip(x, sourceX, width, destination.width());
     clip(y, sourceY, height, destination.height());
     if (width <= 0 || height <= 0) return true;
-    for (int row = 0; row < height; ++row)
-        std::memcpy(
-            destination.scanLine(y + row) + static_cast<size_t>(x) * kPixelBytes,
-            source.constScanLine(sourceY + row) + static_cast<size_t>(sourceX) * kPixelBytes,
-            static_cast<size_t>(width) * kPixelBytes);
+    const uchar* const from = source.constBits() + static_cast<size_t>(sourceX) * kPixelBytes;
+    const size_t fromStride = static_cast<size_t>(source.bytesPerLine());
+    uchar* const to = destination.bits() + static_cast<size_t>(x) * kPixelBytes;
+    const size_t toStride = static_cast<size_t>(destination.bytesPerLine());
+    const size_t rowBytes = static_cast<size_t>(width) * kPixelBytes;
+    const size_t totalBytes = rowBytes * static_cast<size_t>(height);
+    // Within one image, rows copy in order, as one pass of the rectangle would.
+    if (to - x * kPixelBytes == from - sourceX * kPixelBytes) {
+        for (int row = 0; row < height; ++row)
+            std::memmove(to + static_cast<size_t>(y + row) * toStride,
+                         from + static_cast<size_t>(sourceY + row) * fromStride, rowBytes);
+        return true;
+    }
+    // A large rectangle (a window's worth) goes out in runs of rows on the
+    // pool, past the cache; a small one is copied here.
+    const bool large = totalBytes >= kBytesPerRun;
+    ForEachRowRun(height, totalBytes, kBytesPerRun, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+            uchar* const line = to + static_cast<size_t>(y + row) * toStride;
+            const uchar* const sourceLine = from + static_cast<size_t>(sourceY + row) * fromStride;
+            if (large)
+                Stream(line, sourceLine, rowBytes);
+            else
+                std::memcpy(line, sourceLine, rowBytes);
+        }
+        if (large) Drain();
+    });
     return true;
 }
 
@@ -72,24 +135,32 @@ void BlitTileGrid(QImage& destination, const QImage& source, int tileWidth, int 
     const size_t stride = static_cast<size_t>(destination.bytesPerLine());
     const size_t rowBytes = static_cast<size_t>(coveredWidth) * kPixelBytes;
     const size_t tileBytes = static_cast<size_t>(tileWidth) * kPixelBytes;
-    // Each run of rows stands alone, so no thread waits for another: its
-    // first tile's height of rows is built from the source, each row's tile
-    // doubled along it, and every further row copies the row a tile above,
-    // which this thread has just written and its cache still holds.
+    // Rows a tile's height apart are alike. Each run of rows streams each of
+    // its kinds of row to every row of that kind, from the source's row, or
+    // for a narrow tile from a row of its own that repeats the tile's row
+    // along it (built once, it stays in the cache).
     ForEachRowRun(coveredHeight, static_cast<size_t>(coveredHeight) * rowBytes, kBytesPerRun,
                   [&](int begin, int end) {
-                      for (int row = begin; row < end; ++row) {
-                          uchar* line = bits + static_cast<size_t>(row) * stride;
-                          if (row - tileHeight >= begin) {
-                              std::memcpy(line, line - static_cast<size_t>(tileHeight) * stride,
-                                          rowBytes);
-                              continue;
+                      std::vector<uchar> pattern;
+                      for (int first = begin; first < std::min(end, begin + tileHeight); ++first) {
+                          const uchar* piece = source.constScanLine(first % tileHeight);
+                          size_t pieceBytes = std::min(tileBytes, rowBytes);
+                          if (pieceBytes < kWidePieceBytes) {
+                              pattern.resize(rowBytes);
+                              std::memcpy(pattern.data(), piece, pieceBytes);
+                              for (size_t filled = pieceBytes; filled < rowBytes; filled *= 2)
+                                  std::memcpy(pattern.data() + filled, pattern.data(),
+                                              std::min(filled, rowBytes - filled));
+                              piece = pattern.data();
+                              pieceBytes = rowBytes;
                           }
-                          std::memcpy(line, source.constScanLine(row % tileHeight),
-                                      std::min(tileBytes, rowBytes));
-                          for (size_t filled = tileBytes; filled < rowBytes; filled *= 2)
-                              std::memcpy(line + filled, line, std::min(filled, rowBytes - filled));
+                          for (int row = first; row < end; row += tileHeight) {
+                              uchar* const line = bits + static_cast<size_t>(row) * stride;
+                              for (size_t at = 0; at < rowBytes; at += pieceBytes)
+                                  Stream(line + at, piece, std::min(pieceBytes, rowBytes - at));
+                          }
                       }
+                      Drain();
                   });
 }
 

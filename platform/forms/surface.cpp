@@ -1,11 +1,13 @@
 #include "platform/forms/surface.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 
 #include "platform/core/worker_pool.h"
+#include "platform/forms/bitblt.h"
 #include "platform/forms/event_guard.h"
 #include "platform/picture/large_image.h"
 
@@ -56,15 +58,37 @@ QImage& Surface::backingImage() {
 // instead of a full 4K copy for each change.
 void Surface::refresh() { update(); }
 
+bool Surface::copyIntoWindowPixels(const QRegion& region) {
+    QBackingStore* const store = backingStore();
+    QPaintDevice* const device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || devicePixelRatio() != 1) return false;
+    auto& pixels = *static_cast<QImage*>(device);
+    // Shared pixels would be copied on the first write, away from the window.
+    if (pixels.devicePixelRatio() != 1 || !pixels.isDetached() ||
+        (pixels.format() != QImage::Format_RGB32 &&
+         pixels.format() != QImage::Format_ARGB32_Premultiplied))
+        return false;
+    const QPoint origin = mapTo(window(), QPoint(0, 0));
+    for (const QRect& part : region) {
+        const QRect exposed = part & backing_.rect();
+        BitBlt(pixels, exposed.x() + origin.x(), exposed.y() + origin.y(), exposed.width(),
+               exposed.height(), backing_, exposed.x(), exposed.y(), SRCCOPY);
+    }
+    return true;
+}
+
 void Surface::paintEvent(QPaintEvent* event) {
+    // Only the exposed part: a plain copy of the backing image's pixels. A
+    // painter copies a 4K frame a row at a time through the cache; straight
+    // into the window's pixels it goes out on all the cores, past the cache.
+    const bool copied = !plain_ && copyIntoWindowPixels(event->region());
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (plain_) {
         painter.fillRect(event->rect(), background());
     } else {
-        // Only the exposed part: a plain copy of the backing image's pixels.
         const QRect exposed = event->rect() & backing_.rect();
-        painter.drawImage(exposed.topLeft(), backing_, exposed);
+        if (!copied) painter.drawImage(exposed.topLeft(), backing_, exposed);
         if (event->rect() != exposed)
             painter.fillRect(QRegion(event->rect()).subtracted(exposed).boundingRect(),
                              background());

@@ -38,6 +38,10 @@ class Surface : public QWidget {
 
   private:
     QColor background() const;
+    // Copies the backing image's part of `region` straight into the window's
+    // pixels; false when they are not a 32-bit image at the backing image's
+    // scale, which leaves the copy to a painter.
+    bool copyIntoWindowPixels(const QRegion& region);
     // Follows the client area, within what the screens can show; keeps what was drawn.
     void fitBackingImage();
 
