@@ -79,8 +79,8 @@ std::unique_ptr<DecoderProcess> DecoderProcess::Spawn(const BytePath& program, r
     posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawn_file_actions_adddup2(&setup.actions, programEnd.get(), decoder_protocol::kSocketFd);
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, decoder_protocol::kSocketFd + 1);
-    // A group of its own, so whatever it might start dies with it; the
-    // viewer's blocked and handled signals are not passed on.
+    // A group of its own, away from the terminal's signals to the viewer's;
+    // the viewer's blocked and handled signals are not passed on.
     posix_spawnattr_setflags(
         &setup.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&setup.attributes, 0);
@@ -112,7 +112,10 @@ DecoderProcess::DecoderProcess(pid_t pid, UniqueFd socket, rlim_t memoryCeilingB
       memoryCeilingBytes_(memoryCeilingBytes) {}
 
 DecoderProcess::DecoderProcess(UniqueFd socket, rlim_t memoryCeilingBytes)
-    : starter_(getpid()), socket_(std::move(socket)), memoryCeilingBytes_(memoryCeilingBytes) {}
+    : starter_(getpid()),
+      socket_(std::move(socket)),
+      memoryCeilingBytes_(memoryCeilingBytes),
+      forked_(true) {}
 
 DecoderProcess::~DecoderProcess() { end(); }
 
@@ -164,7 +167,10 @@ bool DecoderProcess::startedHere() const { return starter_ == getpid(); }
 
 void DecoderProcess::kill() {
     if (!started() || reaped_ || !startedHere()) return;
-    ::kill(-pid_, SIGKILL);
+    // The server's group holds each helper it forks for a moment, until the
+    // helper moves to a group of its own: those end through their own Ready,
+    // never with the server.
+    if (forked_) ::kill(-pid_, SIGKILL);
     ::kill(pid_, SIGKILL);
 }
 

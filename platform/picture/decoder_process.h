@@ -70,6 +70,8 @@ class DecoderProcess {
     UniqueFd socket_;
     UniqueFd pidFd_;
     rlim_t memoryCeilingBytes_;
+    // A helper the server forked (not the server itself).
+    bool forked_ = false;
     int status_ = 0;
     bool reaped_ = false;
 };
