@@ -1,9 +1,5 @@
 #include "platform/forms/bitblt.h"
 
-#if defined(__x86_64__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -27,41 +23,8 @@ constexpr size_t kPixelBytes = 4;
 // thread.
 constexpr size_t kBytesPerRun = size_t(1) << 20;
 
-// A tile row this long is streamed as it is, once per tile along a row.
+// A tile row this long is copied as it is, once per tile along a row.
 constexpr size_t kWidePieceBytes = 1024;
-
-// Writes `bytes` of `from` to `to` with stores that bypass the cache: a
-// frame's rows are written once and not read back soon, and a plain store
-// would first read every line it fills from memory. `to` must not be read
-// before Drain().
-void Stream(uchar* to, const uchar* from, size_t bytes) {
-#if defined(__x86_64__)
-    // Whole cache lines only: a line streamed in part costs a read after all.
-    const size_t head = std::min(bytes, (64 - reinterpret_cast<uintptr_t>(to) % 64) % 64);
-    std::memcpy(to, from, head);
-    to += head;
-    from += head;
-    bytes -= head;
-    for (; bytes >= 64; bytes -= 64, to += 64, from += 64) {
-        const auto* in = reinterpret_cast<const __m128i*>(from);
-        auto* out = reinterpret_cast<__m128i*>(to);
-        const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1);
-        const __m128i c = _mm_loadu_si128(in + 2), d = _mm_loadu_si128(in + 3);
-        _mm_stream_si128(out, a);
-        _mm_stream_si128(out + 1, b);
-        _mm_stream_si128(out + 2, c);
-        _mm_stream_si128(out + 3, d);
-    }
-#endif
-    std::memcpy(to, from, bytes);
-}
-
-// Orders the streamed stores before whatever this thread does next.
-void Drain() {
-#if defined(__x86_64__)
-    _mm_sfence();
-#endif
-}
 
 }  // namespace
 
@@ -95,19 +58,12 @@ bool BitBlt(QImage& destination, int x, int y, int width, int height, const QIma
                          from + static_cast<size_t>(sourceY + row) * fromStride, rowBytes);
         return true;
     }
-    // A large rectangle (a window's worth) goes out in runs of rows on the
-    // pool, past the cache; a small one is copied here.
-    const bool large = totalBytes >= kBytesPerRun;
+    // A large rectangle (a window's worth) is copied in runs of rows on the
+    // pool; a small one here.
     ForEachRowRun(height, totalBytes, kBytesPerRun, [&](int begin, int end) {
-        for (int row = begin; row < end; ++row) {
-            uchar* const line = to + static_cast<size_t>(y + row) * toStride;
-            const uchar* const sourceLine = from + static_cast<size_t>(sourceY + row) * fromStride;
-            if (large)
-                Stream(line, sourceLine, rowBytes);
-            else
-                std::memcpy(line, sourceLine, rowBytes);
-        }
-        if (large) Drain();
+        for (int row = begin; row < end; ++row)
+            std::memcpy(to + static_cast<size_t>(y + row) * toStride,
+                        from + static_cast<size_t>(sourceY + row) * fromStride, rowBytes);
     });
     return true;
 }
@@ -135,7 +91,7 @@ void BlitTileGrid(QImage& destination, const QImage& source, int tileWidth, int 
     const size_t stride = static_cast<size_t>(destination.bytesPerLine());
     const size_t rowBytes = static_cast<size_t>(coveredWidth) * kPixelBytes;
     const size_t tileBytes = static_cast<size_t>(tileWidth) * kPixelBytes;
-    // Rows a tile's height apart are alike. Each run of rows streams each of
+    // Rows a tile's height apart are alike. Each run of rows copies each of
     // its kinds of row to every row of that kind, from the source's row, or
     // for a narrow tile from a row of its own that repeats the tile's row
     // along it (built once, it stays in the cache).
@@ -157,10 +113,10 @@ void BlitTileGrid(QImage& destination, const QImage& source, int tileWidth, int 
                           for (int row = first; row < end; row += tileHeight) {
                               uchar* const line = bits + static_cast<size_t>(row) * stride;
                               for (size_t at = 0; at < rowBytes; at += pieceBytes)
-                                  Stream(line + at, piece, std::min(pieceBytes, rowBytes - at));
+                                  std::memcpy(line + at, piece,
+                                              std::min(pieceBytes, rowBytes - at));
                           }
                       }
-                      Drain();
                   });
 }
 
