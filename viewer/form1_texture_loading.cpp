@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/forms/after_paints.h"
 #include "platform/forms/services.h"
 #include "platform/fs/folder_watch.h"
 #include "platform/picture/load_picture.h"
@@ -51,7 +52,12 @@ void Form1::FileList_Click() {
         setWindowTitle(FileTitle(path, tileWidth_, tileHeight_));
         setMousePointer(platform::MousePointer::Default);
         TileBackground();
-        decodeNeighboursAhead();
+        // Once this frame is on screen: on two cores the helpers decoding
+        // would otherwise slow it.
+        platform::CallAfterPendingPaints(this, tr("Decoding the neighbouring files"),
+                                         [this, shown = *started] {
+                                             if (selectedEntry() == shown) decodeNeighboursAhead();
+                                         });
     } catch (const platform::PictureLoadAbandoned&) {
         // A newer selection or the program's end took over.
         setMousePointer(platform::MousePointer::Default);
