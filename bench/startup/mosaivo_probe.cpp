@@ -1,4 +1,4 @@
-// The program's own start-up (as viewer/main.cpp does it), ending at its first paint.
+// The program's own start-up (as app/main.cpp does it), ending at its first paint.
 #include <QApplication>
 
 #include "bench/startup/first_paint.h"
