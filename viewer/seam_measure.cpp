@@ -1,5 +1,9 @@
 #include "viewer/seam_measure.h"
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -13,11 +17,22 @@ constexpr size_t kBytesPerThread = size_t(2) << 20;
 constexpr int kSmallestScoredSide = 3;
 constexpr size_t kPixelBytes = 4;
 
-// Byte by byte, so the compiler turns it into sums of absolute differences.
-// The fourth byte of each pixel is the opaque alpha, equal in every pixel.
+// The sum of the bytes' absolute differences, sixteen at a time where the
+// processor sums them in one instruction. The fourth byte of each pixel is
+// the opaque alpha, equal in every pixel.
 uint64_t ColourDifference(const uchar* a, const uchar* b, size_t bytes) {
     uint64_t total = 0;
-    for (size_t i = 0; i < bytes; ++i) total += static_cast<uint64_t>(std::abs(a[i] - b[i]));
+    size_t i = 0;
+#if defined(__x86_64__)
+    __m128i sums = _mm_setzero_si128();
+    for (; i + 16 <= bytes; i += 16)
+        sums = _mm_add_epi64(
+            sums, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
+    total = static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
+            static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#endif
+    for (; i < bytes; ++i) total += static_cast<uint64_t>(std::abs(a[i] - b[i]));
     return total;
 }
 
