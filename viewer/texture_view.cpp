@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "platform/core/row_runs.h"
@@ -86,7 +87,8 @@ using Sums = std::array<uint64_t, 3>;
 // Each shown row: its source rows, each weighed along the row by the
 // columns' taps and added up with its own weight, then divided by the total.
 void Average(const QImage& texture, const Axis& columns, const Axis& rows, QImage& view) {
-    const double inverseTotal = 1.0 / (static_cast<double>(columns.total) * rows.total);
+    // Means rounded half up, as the block shrink rounds them.
+    const uint64_t total = uint64_t{columns.total} * rows.total;
     const size_t sourceBytes = rows.source.size() * columns.source.size() * 4;
     platform::ForEachRowRun(rows.shown(), sourceBytes, kBytesPerThread, [&](int begin, int end) {
         std::vector<Sums> sums(static_cast<size_t>(columns.shown()));
@@ -111,8 +113,8 @@ void Average(const QImage& texture, const Axis& columns, const Axis& rows, QImag
                 }
             }
             uint32_t* to = ShownRow(view, y);
-            const auto channel = [inverseTotal](uint64_t sum) {
-                return static_cast<uint32_t>(static_cast<double>(sum) * inverseTotal + 0.5);
+            const auto channel = [total](uint64_t sum) {
+                return static_cast<uint32_t>((2 * sum + total) / (2 * total));
             };
             for (int32_t x = 0; x < columns.shown(); ++x) {
                 const Sums& sum = sums[static_cast<size_t>(x)];
@@ -121,6 +123,78 @@ void Average(const QImage& texture, const Axis& columns, const Axis& rows, QImag
             }
         }
     });
+}
+
+// A shrink by a whole factor on each axis (a half, a quarter...; 1 on one
+// axis at most): every tile pixel is the plain mean of a kx × ky block.
+struct BlockShrink {
+    int kx;
+    int ky;
+};
+
+// Block sums are kept in 16-bit lanes: up to 257 pixels of 255.
+constexpr int kMostBlockPixels = 257;
+
+std::optional<BlockShrink> BlockShrinkOf(QSize source, QSize tile) {
+    const auto factor = [](int n, int m) { return m <= n && n % m == 0 ? n / m : 0; };
+    const int kx = factor(source.width(), tile.width());
+    const int ky = factor(source.height(), tile.height());
+    if (kx == 0 || ky == 0 || kx * ky == 1 || kx * ky > kMostBlockPixels) return std::nullopt;
+    return BlockShrink{kx, ky};
+}
+
+// Rounds sum / total half up with one multiply: exact for every block sum.
+class RoundedMean {
+  public:
+    explicit RoundedMean(uint32_t total)
+        : total_(total), reciprocal_((uint64_t{1} << 32) / (2 * total) + 1) {}
+    uint32_t operator()(uint32_t sum) const {
+        return static_cast<uint32_t>(((2 * uint64_t{sum} + total_) * reciprocal_) >> 32);
+    }
+
+  private:
+    uint64_t total_;
+    uint64_t reciprocal_;
+};
+
+// Each shown row: its block's source rows added up column by column (one
+// widening add per byte, which the compiler does sixteen at a time), then
+// each block's columns, then the rounded means, rolled into place.
+void AverageBlocks(const QImage& texture, BlockShrink block, QSize tile, QPoint roll,
+                   QImage& view) {
+    const int sourceWidth = texture.width();
+    const RoundedMean mean(static_cast<uint32_t>(block.kx * block.ky));
+    const auto tileWidth = static_cast<size_t>(tile.width());
+    platform::ForEachRowRun(
+        view.height(), static_cast<size_t>(texture.sizeInBytes()), kBytesPerThread,
+        [&](int begin, int end) {
+            std::vector<uint16_t> columnSums(static_cast<size_t>(sourceWidth) * 4);
+            std::vector<uint32_t> tileRow(tileWidth);
+            for (int y = begin; y < end; ++y) {
+                const int tileY = (y - roll.y() + tile.height()) % tile.height();
+                std::fill(columnSums.begin(), columnSums.end(), uint16_t{0});
+                for (int r = 0; r < block.ky; ++r) {
+                    const auto* bytes =
+                        reinterpret_cast<const uchar*>(SourceRow(texture, tileY * block.ky + r));
+                    for (size_t i = 0; i < columnSums.size(); ++i) columnSums[i] += bytes[i];
+                }
+                for (size_t x = 0; x < tileWidth; ++x) {
+                    uint32_t sums[3] = {0, 0, 0};  // blue, green, red
+                    for (int c = 0; c < block.kx; ++c) {
+                        const uint16_t* column = &columnSums[(x * block.kx + c) * 4];
+                        sums[0] += column[0];
+                        sums[1] += column[1];
+                        sums[2] += column[2];
+                    }
+                    tileRow[x] =
+                        0xff000000u | mean(sums[2]) << 16 | mean(sums[1]) << 8 | mean(sums[0]);
+                }
+                uint32_t* to = ShownRow(view, y);
+                for (int32_t x = 0; x < view.width(); ++x)
+                    to[x] =
+                        tileRow[static_cast<size_t>((x - roll.x() + tile.width()) % tile.width())];
+            }
+        });
 }
 
 }  // namespace
@@ -139,6 +213,9 @@ QImage MakeTextureView(const QImage& texture, QSize tile, bool rolledByHalf, QSi
     if (view.isNull()) throw std::bad_alloc();
     if (columns.oneTapEach() && rows.oneTapEach())
         Gather(source, columns, rows, view);
+    else if (const std::optional<BlockShrink> block = BlockShrinkOf(source.size(), tile))
+        AverageBlocks(source, *block, tile,
+                      rolledByHalf ? QPoint(tile.width() / 2, tile.height() / 2) : QPoint(), view);
     else
         Average(source, columns, rows, view);
     return view;

@@ -108,6 +108,51 @@ TEST(Shrinking, EachPixelIsTheMeanOfTheAreaItCovers) {
     EXPECT_EQ(two.pixel(1, 0), qRgb(167, 167, 167));
 }
 
+// Whole-factor shrinks take a quicker way: each pixel must still be its
+// block's mean, rounded half up, rolled or not, up to the largest block.
+TEST(Shrinking, AWholeFactorGivesEachBlocksRoundedMean) {
+    struct Case {
+        QSize texture, tile;
+        bool white;
+    };
+    for (const Case& c : {Case{{64, 48}, {16, 12}, false}, Case{{30, 20}, {15, 20}, false},
+                          Case{{34, 17}, {17, 1}, false}, Case{{257, 2}, {1, 2}, true},
+                          Case{{16, 16}, {1, 1}, true}}) {
+        QImage texture(c.texture, QImage::Format_RGB32);
+        for (int y = 0; y < texture.height(); ++y)
+            for (int x = 0; x < texture.width(); ++x)
+                texture.setPixel(x, y,
+                                 c.white ? qRgb(255, 255, 255)
+                                         : qRgb((x * 37 + y * 11) % 256, (x * y * 7) % 256,
+                                                (x ^ (y * 5)) % 256));
+        const int kx = c.texture.width() / c.tile.width();
+        const int ky = c.texture.height() / c.tile.height();
+        for (const bool rolled : {false, true}) {
+            const QImage view = MakeTextureView(texture, c.tile, rolled, c.tile);
+            ASSERT_EQ(view.size(), c.tile);
+            const QPoint roll = rolled ? QPoint(c.tile.width() / 2, c.tile.height() / 2) : QPoint();
+            for (int y = 0; y < c.tile.height(); ++y)
+                for (int x = 0; x < c.tile.width(); ++x) {
+                    const int blockX = (x - roll.x() + c.tile.width()) % c.tile.width();
+                    const int blockY = (y - roll.y() + c.tile.height()) % c.tile.height();
+                    int sums[3] = {0, 0, 0};
+                    for (int v = 0; v < ky; ++v)
+                        for (int u = 0; u < kx; ++u) {
+                            const QRgb p = texture.pixel(blockX * kx + u, blockY * ky + v);
+                            sums[0] += qRed(p);
+                            sums[1] += qGreen(p);
+                            sums[2] += qBlue(p);
+                        }
+                    const int n = kx * ky;
+                    const auto mean = [n](int sum) { return (2 * sum + n) / (2 * n); };
+                    ASSERT_EQ(view.pixel(x, y), qRgb(mean(sums[0]), mean(sums[1]), mean(sums[2])))
+                        << c.texture.width() << "x" << c.texture.height() << " at " << x << ", "
+                        << y << (rolled ? " rolled" : "");
+                }
+        }
+    }
+}
+
 TEST(Enlarging, RepeatsEachPixel) {
     const QImage texture = SeamlessTexture(5, 3);
     const QImage view = MakeTextureView(texture, {20, 12}, false, {20, 12});
