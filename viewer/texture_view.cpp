@@ -1,7 +1,12 @@
 #include "viewer/texture_view.h"
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -151,11 +156,66 @@ class RoundedMean {
     uint32_t operator()(uint32_t sum) const {
         return static_cast<uint32_t>(((2 * uint64_t{sum} + total_) * reciprocal_) >> 32);
     }
+    uint32_t total() const { return static_cast<uint32_t>(total_); }
+    // log2 of a power-of-two total, with which the mean is (sum + total / 2) >> shift.
+    std::optional<int> shift() const {
+        if (!std::has_single_bit(total_)) return std::nullopt;
+        return std::countr_zero(total_);
+    }
 
   private:
     uint64_t total_;
     uint64_t reciprocal_;
 };
+
+// The means of one row of blocks from its column sums (four 16-bit lanes per
+// source column: blue, green, red, alpha), kx columns to a block.
+void BlockMeans(const uint16_t* columnSums, int kx, const RoundedMean& mean, uint32_t* means,
+                size_t count) {
+    size_t x = 0;
+#if defined(__x86_64__)
+    // Halves and quarters of a power-of-two total, two blocks at a time: the
+    // columns' lanes added pairwise, rounded by a shift.
+    if ((kx == 1 || kx == 2 || kx == 4) && mean.shift()) {
+        const __m128i half = _mm_set1_epi16(static_cast<short>(mean.total() / 2));
+        const __m128i shift = _mm_cvtsi32_si128(*mean.shift());
+        const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+        const auto* in = reinterpret_cast<const __m128i*>(columnSums);
+        // Two blocks' sums from 2·kx columns: pairs of adjacent columns added
+        // until one sum per block is left.
+        const auto pairSums = [](__m128i a, __m128i b) {
+            return _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+        };
+        for (; x + 2 <= count; x += 2) {
+            __m128i sums;
+            if (kx == 1) {
+                sums = _mm_loadu_si128(in);
+                in += 1;
+            } else if (kx == 2) {
+                sums = pairSums(_mm_loadu_si128(in), _mm_loadu_si128(in + 1));
+                in += 2;
+            } else {
+                sums = pairSums(pairSums(_mm_loadu_si128(in), _mm_loadu_si128(in + 1)),
+                                pairSums(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3)));
+                in += 4;
+            }
+            const __m128i rounded = _mm_srl_epi16(_mm_add_epi16(sums, half), shift);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(means + x),
+                             _mm_or_si128(_mm_packus_epi16(rounded, rounded), opaque));
+        }
+    }
+#endif
+    for (; x < count; ++x) {
+        uint32_t sums[3] = {0, 0, 0};  // blue, green, red
+        for (int c = 0; c < kx; ++c) {
+            const uint16_t* column = &columnSums[(x * static_cast<size_t>(kx) + c) * 4];
+            sums[0] += column[0];
+            sums[1] += column[1];
+            sums[2] += column[2];
+        }
+        means[x] = 0xff000000u | mean(sums[2]) << 16 | mean(sums[1]) << 8 | mean(sums[0]);
+    }
+}
 
 // Each shown row: its block's source rows added up column by column (one
 // widening add per byte, which the compiler does sixteen at a time), then
@@ -165,6 +225,9 @@ void AverageBlocks(const QImage& texture, BlockShrink block, QSize tile, QPoint 
     const int sourceWidth = texture.width();
     const RoundedMean mean(static_cast<uint32_t>(block.kx * block.ky));
     const auto tileWidth = static_cast<size_t>(tile.width());
+    const auto shownWidth = static_cast<size_t>(view.width());
+    // The tile row rolled: its last roll.x() pixels come first.
+    const size_t rolledIn = static_cast<size_t>(roll.x());
     platform::ForEachRowRun(
         view.height(), static_cast<size_t>(texture.sizeInBytes()), kBytesPerThread,
         [&](int begin, int end) {
@@ -178,21 +241,11 @@ void AverageBlocks(const QImage& texture, BlockShrink block, QSize tile, QPoint 
                         reinterpret_cast<const uchar*>(SourceRow(texture, tileY * block.ky + r));
                     for (size_t i = 0; i < columnSums.size(); ++i) columnSums[i] += bytes[i];
                 }
-                for (size_t x = 0; x < tileWidth; ++x) {
-                    uint32_t sums[3] = {0, 0, 0};  // blue, green, red
-                    for (int c = 0; c < block.kx; ++c) {
-                        const uint16_t* column = &columnSums[(x * block.kx + c) * 4];
-                        sums[0] += column[0];
-                        sums[1] += column[1];
-                        sums[2] += column[2];
-                    }
-                    tileRow[x] =
-                        0xff000000u | mean(sums[2]) << 16 | mean(sums[1]) << 8 | mean(sums[0]);
-                }
+                BlockMeans(columnSums.data(), block.kx, mean, tileRow.data(), tileWidth);
                 uint32_t* to = ShownRow(view, y);
-                for (int32_t x = 0; x < view.width(); ++x)
-                    to[x] =
-                        tileRow[static_cast<size_t>((x - roll.x() + tile.width()) % tile.width())];
+                const size_t head = std::min(rolledIn, shownWidth);
+                std::copy_n(tileRow.end() - static_cast<std::ptrdiff_t>(rolledIn), head, to);
+                std::copy_n(tileRow.begin(), shownWidth - head, to + head);
             }
         });
 }

@@ -116,8 +116,8 @@ TEST(Shrinking, AWholeFactorGivesEachBlocksRoundedMean) {
         bool white;
     };
     for (const Case& c : {Case{{64, 48}, {16, 12}, false}, Case{{30, 20}, {15, 20}, false},
-                          Case{{34, 17}, {17, 1}, false}, Case{{257, 2}, {1, 2}, true},
-                          Case{{16, 16}, {1, 1}, true}}) {
+                          Case{{34, 17}, {17, 1}, false}, Case{{20, 40}, {20, 10}, false},
+                          Case{{257, 2}, {1, 2}, true}, Case{{16, 16}, {1, 1}, true}}) {
         QImage texture(c.texture, QImage::Format_RGB32);
         for (int y = 0; y < texture.height(); ++y)
             for (int x = 0; x < texture.width(); ++x)
