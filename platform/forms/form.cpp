@@ -5,10 +5,12 @@
 #include <QMenu>
 
 #include "platform/forms/event_guard.h"
+#include "platform/forms/quick_start_style.h"
 
 namespace platform {
 
 Form::Form(QWidget* parent) : QMainWindow(parent), surface_(new Surface(this)) {
+    UseQuickStartStyle();
     setCentralWidget(surface_);
     surface_->onResize = [this] { Resize(); };
 }
