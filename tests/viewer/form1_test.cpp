@@ -7,9 +7,13 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
+#include <fstream>
+#include <set>
+#include <string>
 
 #include "platform/core/mount_table.h"
 #include "platform/core/test_seam.h"
+#include "tests/platform/picture/picture_fixtures.h"
 #include "tests/support/own_drives.h"
 #include "tests/viewer/form1_fixture.h"
 #include "viewer/rules/titles.h"
@@ -81,6 +85,28 @@ TEST_F(Form1Test, ClickShowsTilesAndFramesTheTexture) {
     EXPECT_EQ(form_->Shape1().height, 37);
     EXPECT_EQ(beeps_, 0);
     EXPECT_EQ(form_->cursor().shape(), Qt::ArrowCursor);
+}
+
+// The image-format plugins mapped into this process now.
+std::set<std::string> ImageFormatPlugins() {
+    std::set<std::string> plugins;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (const auto at = line.find("/imageformats/"); at != std::string::npos)
+            plugins.insert(line.substr(at));
+    return plugins;
+}
+
+// The window's own pictures are read as what they are: nothing the program
+// does asks Qt's image-format plugins, which only the decoder helpers run.
+// (The texture is written byte by byte: Qt's writer would load them all.)
+TEST_F(Form1Test, ShowsATextureWithoutLoadingAnImageFormatPlugin) {
+    folder_.write("stone.bmp", picturetest::SolidBmp(64, 32, qRgb(90, 60, 30)));
+    const std::set<std::string> before = ImageFormatPlugins();
+    start();
+    clickEntry(0);
+    ASSERT_EQ(form_->TileWidth(), 64);
+    EXPECT_EQ(ImageFormatPlugins(), before);
 }
 
 TEST_F(Form1Test, OddTileSizesAreClippedAtTheRightAndBottomEdges) {
