@@ -26,14 +26,6 @@ QIcon BuiltInIcon(const char* name, std::initializer_list<int> sizes) {
     return icon;
 }
 
-// A folder icon: the icon theme's when it has one, as the style gives it,
-// else the style's own pictures.
-QIcon FolderIcon(const char* themeName, const char* builtIn) {
-    const QString name = QLatin1String(themeName);
-    if (QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
-    return BuiltInIcon(builtIn, {16, 32, 128});
-}
-
 class QuickStartStyle : public QProxyStyle {
   public:
     using QProxyStyle::QProxyStyle;
@@ -48,16 +40,29 @@ class QuickStartStyle : public QProxyStyle {
                     {8, 16, 32});
                 break;
             case SP_DirOpenIcon:
-                icon = FolderIcon("folder-open", "diropen");
+                icon = folderIcon(QStringLiteral("folder-open"), "diropen", openFolder_);
                 break;
             case SP_DirClosedIcon:
-                icon = FolderIcon("folder", "dirclosed");
+                icon = folderIcon(QStringLiteral("folder"), "dirclosed", closedFolder_);
                 break;
             default:
                 break;
         }
         return icon.isNull() ? QProxyStyle::standardIcon(pixmap, option, widget) : icon;
     }
+
+  private:
+    // The icon theme's folder icon when it has one, as the style gives it,
+    // else the style's own pictures at the sizes a list shows, read once:
+    // the folder list asks whenever it changes folder.
+    static QIcon folderIcon(const QString& themeName, const char* builtIn, QIcon& kept) {
+        if (QIcon::hasThemeIcon(themeName)) return QIcon::fromTheme(themeName);
+        if (kept.isNull()) kept = BuiltInIcon(builtIn, {16, 32});
+        return kept;
+    }
+
+    mutable QIcon openFolder_;
+    mutable QIcon closedFolder_;
 };
 
 }  // namespace
