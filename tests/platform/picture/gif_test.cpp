@@ -90,6 +90,8 @@ struct Refusal {
     std::string reason;
 };
 
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
+
 class RefusedGifs : public testing::TestWithParam<Refusal> {};
 
 TEST_P(RefusedGifs, FailWithTheirReason) {
