@@ -121,6 +121,14 @@ bool IsPseudoFileSystem(const MountEntry& mount) {
            });
 }
 
+bool MayStopAnswering(const MountEntry& mount) {
+    static constexpr std::array<std::string_view, 24> kLocal = {
+        "ext2",  "ext3",  "ext4",  "xfs",   "btrfs",   "f2fs",     "jfs",  "reiserfs",
+        "vfat",  "msdos", "exfat", "ntfs3", "hfs",     "hfsplus",  "udf",  "iso9660",
+        "erofs", "zfs",   "tmpfs", "ramfs", "overlay", "squashfs", "proc", "sysfs"};
+    return std::find(kLocal.begin(), kLocal.end(), mount.fsType) == kLocal.end();
+}
+
 const MountEntry* MountOfPath(const std::vector<MountEntry>& mounts, const BytePath& path) {
     const std::ptrdiff_t index = IndexOfInnermostFolder(
         mounts, path, [](const MountEntry& mount) -> std::string_view { return mount.mountPoint; });

@@ -40,6 +40,11 @@ struct MountTableOverride {
 // tmpfs under /run, squashfs snaps, and the like.
 bool IsPseudoFileSystem(const MountEntry& mount);
 
+// False for the local disk and memory file systems, whose folders answer at
+// once; true for network and FUSE file systems, and any type not known to be
+// local, whose folders may stop answering (a dead share).
+bool MayStopAnswering(const MountEntry& mount);
+
 // The mount whose mount point is the longest path prefix of `path` (an
 // absolute path), or nullptr when none is.
 const MountEntry* MountOfPath(const std::vector<MountEntry>& mounts, const BytePath& path);

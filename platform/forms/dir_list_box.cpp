@@ -100,6 +100,11 @@ void DirListBox::awaitAnswerFrom(const BytePath& folder) {
     const BytePath mount = MountPointOf(mounts, folder);
     if (mount == answeredMount_ || (!path_.empty() && mount == MountPointOf(mounts, path_))) return;
     answeredMount_.clear();
+    // A local file system always answers: no child needs to ask it first.
+    if (const MountEntry* entry = MountOfPath(mounts, folder); entry && !MayStopAnswering(*entry)) {
+        answeredMount_ = mount;
+        return;
+    }
     ScopedScreenHourglass hourglass;
     ProbeFolder(folder, kAnswerTimeout, [&] {
         hourglass.show();

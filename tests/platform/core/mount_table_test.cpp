@@ -58,6 +58,14 @@ TEST(mounts_IsPseudoFileSystem, KeepsOnlyFileSystemsWithUserFiles) {
                                         "/mnt/a", "/var/lib/docker/overlay2/x/merged"}));
 }
 
+// Only a folder that may stop answering is asked in a child first.
+TEST(mounts_MayStopAnswering, NetworkFuseAndUnknownFileSystemsOnly) {
+    for (const char* local : {"ext4", "xfs", "btrfs", "vfat", "tmpfs", "overlay"})
+        EXPECT_FALSE(platform::MayStopAnswering({"/m", local, "/dev/sda1", 0})) << local;
+    for (const char* remote : {"nfs4", "cifs", "smb3", "fuse.sshfs", "fuseblk", "9p", "davfs"})
+        EXPECT_TRUE(platform::MayStopAnswering({"/m", remote, "host:/x", 0})) << remote;
+}
+
 TEST(mounts_MountOfPath, LongestPrefixOnAComponentBoundary) {
     const struct {
         const char* path;
