@@ -14,13 +14,15 @@
 
 namespace platform::picture {
 
-// Starts decoding an opened picture file in a helper. Helpers are kept
-// started ahead, their codecs already loaded, and one is taken here; the
-// event loop replaces it as soon as the caller returns to it (at once when
-// there is no application). Throws DecodeError when no helper can be started.
+// Starts decoding an opened picture file in a helper. Helpers are forked
+// ahead by the decoder's fork server (started with the first of them, its
+// codecs loaded once) and one is taken here; the event loop asks for another
+// as soon as the caller returns to it (at once when there is no application).
+// Throws DecodeError when no helper can be started.
 std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file);
 
-// Stops the helpers kept waiting (the program is ending).
+// Stops the fork server and the helpers kept waiting, and reaps every helper
+// that has ended (the program is ending).
 void StopSpareDecoder();
 
 // How long a helper may take for a picture of this many declared pixels.
