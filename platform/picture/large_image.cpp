@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -187,9 +188,12 @@ void FillOnAllCores(QImage& image, QRgb colour) {
     const int width = image.width();
     ForEachRowRun(image.height(), stride * static_cast<std::size_t>(image.height()), kHugePageBytes,
                   [&](int begin, int end) {
-                      for (int row = begin; row < end; ++row)
-                          std::fill_n(reinterpret_cast<QRgb*>(bits + stride * std::size_t(row)),
-                                      width, colour);
+                      // One row filled pixel by pixel, the others copied from it.
+                      uchar* const first = bits + stride * std::size_t(begin);
+                      std::fill_n(reinterpret_cast<QRgb*>(first), width, colour);
+                      for (int row = begin + 1; row < end; ++row)
+                          std::memcpy(bits + stride * std::size_t(row), first,
+                                      std::size_t(width) * sizeof(QRgb));
                   });
 }
 
