@@ -45,6 +45,15 @@ bool Allow(const Filter& filter, int call, std::initializer_list<scmp_arg_cmp> c
                                   conditions.begin()) == 0;
 }
 
+// The condition that argument `index` compares to `value` by `test` (under
+// `mask` for SCMP_CMP_MASKED_EQ); libseccomp's own macros are C compound
+// literals.
+scmp_arg_cmp Argument(unsigned index, scmp_compare test, scmp_datum_t value,
+                      scmp_datum_t mask = 0) {
+    return test == SCMP_CMP_MASKED_EQ ? scmp_arg_cmp{index, test, mask, value}
+                                      : scmp_arg_cmp{index, test, value, 0};
+}
+
 bool AddRules(const Filter& filter) {
     for (const int call : kAllowed)
         if (!Allow(filter, call)) return false;
@@ -52,22 +61,22 @@ bool AddRules(const Filter& filter) {
     const auto self = static_cast<scmp_datum_t>(getpid());
     // glibc's fstat is fstatat on the descriptor itself.
     return Allow(filter, SCMP_SYS(newfstatat),
-                 {SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)}) &&
+                 {Argument(3, SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)}) &&
            // Messages go to and come from the viewer only.
-           Allow(filter, SCMP_SYS(recvmsg), {SCMP_A0(SCMP_CMP_EQ, socket)}) &&
-           Allow(filter, SCMP_SYS(sendmsg), {SCMP_A0(SCMP_CMP_EQ, socket)}) &&
+           Allow(filter, SCMP_SYS(recvmsg), {Argument(0, SCMP_CMP_EQ, socket)}) &&
+           Allow(filter, SCMP_SYS(sendmsg), {Argument(0, SCMP_CMP_EQ, socket)}) &&
            // New threads, never new processes.
            Allow(filter, SCMP_SYS(clone),
-                 {SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)}) &&
+                 {Argument(0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)}) &&
            // clone3 passes its flags in memory, out of the filter's sight; told
            // it does not exist, glibc falls back to clone.
            seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0 &&
            // Lowering this process's own CPU limit.
-           Allow(filter, SCMP_SYS(prlimit64), {SCMP_A0(SCMP_CMP_EQ, 0)}) &&
+           Allow(filter, SCMP_SYS(prlimit64), {Argument(0, SCMP_CMP_EQ, 0)}) &&
            // Qt names the threads of its pool.
-           Allow(filter, SCMP_SYS(prctl), {SCMP_A0(SCMP_CMP_EQ, PR_SET_NAME)}) &&
+           Allow(filter, SCMP_SYS(prctl), {Argument(0, SCMP_CMP_EQ, PR_SET_NAME)}) &&
            // abort() signals its own thread.
-           Allow(filter, SCMP_SYS(tgkill), {SCMP_A0(SCMP_CMP_EQ, self)});
+           Allow(filter, SCMP_SYS(tgkill), {Argument(0, SCMP_CMP_EQ, self)});
 }
 
 }  // namespace
