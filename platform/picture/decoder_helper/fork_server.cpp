@@ -39,6 +39,8 @@ pid_t ForkForViewer() {
         syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr));
 }
 
+// The socket of the next Start; none when the viewer closed its end, an
+// invalid one when the message was anything else.
 std::optional<UniqueFd> ReceiveStart() {
     for (;;) {
         std::optional<SocketPacket> packet =
@@ -68,7 +70,7 @@ std::optional<UniqueFd> ReceiveStart() {
     ready.bytes = static_cast<std::uint64_t>(getpid());
     if (!SendPacket(protocol::kSocketFd,
                     std::string_view(reinterpret_cast<const char*>(&ready), sizeof ready)))
-        _exit(kViewerDone);
+        _exit(kHelperFoundNoViewer);
     // No destructors of the server's statics: the helper owns none of them.
     _exit(helper());
 }

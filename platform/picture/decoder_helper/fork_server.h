@@ -9,6 +9,9 @@ enum ServerExit {
     kThreadsRunning = 4,  // more than one thread runs: forking would be unsafe
 };
 
+// How a helper ends that finds the viewer gone, before its Ready or later.
+inline constexpr int kHelperFoundNoViewer = 1;
+
 // Serves the viewer's Start messages on descriptor 3 until the viewer closes
 // it: each forks one helper, whose parent is the viewer (so the viewer can
 // reap it and tell how it ended), which takes the socket that came with the

@@ -29,7 +29,12 @@ namespace {
 using namespace platform;
 using namespace platform::decoder_helper;
 
-enum ExitStatus { kAnswered = 0, kViewerGone = 1, kBadRequest = 2, kNoSandbox = 3 };
+enum ExitStatus {
+    kAnswered = 0,
+    kViewerGone = kHelperFoundNoViewer,
+    kBadRequest = 2,
+    kNoSandbox = 3
+};
 
 // Only these two formats travel; the codecs give nothing else.
 QImage InTransferFormat(QImage image) {
