@@ -175,6 +175,15 @@ void DecoderProcess::kill() {
 }
 
 bool DecoderProcess::reapIfEnded() {
+    if (!reaped_ && !started() && startedHere()) {
+        // Not forked yet, or its Ready not read: kept until it says Ready (to
+        // be killed and reaped) or its socket closes unanswered.
+        try {
+            if (!readReady()) return false;
+        } catch (const DecodeError&) {
+        }
+        kill();
+    }
     if (reaped_ || !started() || !startedHere()) {
         end();
         return true;
