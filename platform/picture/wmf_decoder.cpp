@@ -5,6 +5,7 @@
 #include <libwmf/ipa.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -25,13 +26,27 @@ QRgb PremultipliedFromGd(int gdPixel) {
     return qPremultiply((alpha << 24) | (pixel & 0x00FFFFFF));
 }
 
+// libwmf allocates what a record claims: a bitmap record of a few bytes may
+// ask for gigabytes. No single block larger than the largest picture file is
+// granted; libwmf then stops the metafile as out of memory.
+void* BoundedMalloc(void*, std::size_t size) {
+    return size > kMaxFileBytes ? nullptr : std::malloc(size);
+}
+void* BoundedRealloc(void*, void* block, std::size_t size) {
+    return size > kMaxFileBytes ? nullptr : std::realloc(block, size);
+}
+void Free(void*, void* block) { std::free(block); }
+
 // One libwmf session: rendering state and the font faces it has opened.
 class WmfSession {
   public:
     WmfSession() {
         wmfAPI_Options options{};
         options.function = wmf_gd_function;
-        const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL;
+        options.malloc = BoundedMalloc;
+        options.realloc = BoundedRealloc;
+        options.free = Free;
+        const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_ALLOC | WMF_OPT_IGNORE_NONFATAL;
         if (wmf_api_create(&api_, flags, &options) != wmf_E_None) throw DecodeError(kDamaged);
     }
     ~WmfSession() {
