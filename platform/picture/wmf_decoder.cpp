@@ -12,6 +12,7 @@
 #include "platform/picture/decode_error.h"
 #include "platform/picture/large_image.h"
 #include "platform/picture/picture_limits.h"
+#include "platform/picture/wmf_bitmaps.h"
 
 namespace platform::picture {
 namespace {
@@ -74,6 +75,7 @@ class WmfSession {
     }
 
     QImage render(std::string_view bytes) {
+        if (!WmfBitmapsFit(bytes)) throw DecodeError(kDamaged);
         // libwmf reads but does not write the buffer it is given.
         auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
         if (wmf_mem_open(api_, data, static_cast<long>(bytes.size())) != wmf_E_None)

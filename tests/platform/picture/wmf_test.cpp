@@ -60,4 +60,39 @@ TEST_F(Metafile, DamagedOnesFailCleanly) {
     }
 }
 
+// A metafile drawing one 24-bit bitmap of `width` × `height` (a STRETCHDIB
+// record) whose header says it is `headerBytes` long and which carries
+// `rows` rows of pixels.
+std::string BitmapWmf(std::uint32_t headerBytes, std::uint32_t width, std::uint32_t height,
+                      std::uint32_t rows) {
+    const std::uint32_t rowBytes = (width * 3 + 3) / 4 * 4;
+    picturetest::Bytes dib;
+    dib.u32(headerBytes).u32(width).u32(height).u16(1).u16(24).u32(0).u32(rowBytes * height);
+    dib.u32(2835).u32(2835).u32(0).u32(0);
+    dib.raw(std::string(std::size_t{rowBytes} * rows, '\x40'));
+    picturetest::Bytes record;
+    record.u32(static_cast<std::uint32_t>((6 + 22 + dib.size()) / 2)).u16(0x0F43);
+    record.u32(0x00CC0020).u16(0);  // SRCCOPY, RGB colours
+    record.u16(4).u16(4).u16(0).u16(0).u16(50).u16(50).u16(0).u16(0);
+    record.raw(dib.str());
+    return picturetest::Wmf(50, 50, 96,
+                            picturetest::WmfRecord(0x020B, {0, 0}) +
+                                picturetest::WmfRecord(0x020C, {50, 50}) + record.str() +
+                                picturetest::WmfRecord(0x0000, {}));
+}
+
+// libwmf decodes a bitmap as its header declares it, whatever bytes follow:
+// one that is no bitmap, or far larger than its record, fails at once.
+TEST_F(Metafile, BitmapsMustBeWhatTheirRecordsHold) {
+    EXPECT_EQ(failureOf("four.wmf", BitmapWmf(40, 4, 4, 4)), "loaded");
+    for (const auto& [name, bytes] :
+         {std::pair{"no-header.wmf", BitmapWmf(0, 4, 4, 4)},
+          std::pair{"huge.wmf", BitmapWmf(40, 262144, 262144, 1)},
+          std::pair{"one-row-of-many.wmf", BitmapWmf(40, 2000, 2000, 1)}}) {
+        const std::string message = failureOf(name, bytes);
+        EXPECT_NE(message.find("damaged Windows metafile"), std::string::npos)
+            << name << ": " << message;
+    }
+}
+
 }  // namespace
