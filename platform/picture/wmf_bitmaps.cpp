@@ -74,6 +74,25 @@ bool BitmapFits(std::string_view bitmap) {
     return rowBytes * static_cast<std::uint64_t>(height) <= bitmap.size();
 }
 
+// libwmf stretches a bitmap over a negative extent for minutes, where a
+// mirrored copy was meant: the source and destination extents of the
+// stretching records, which come first after the raster operation (and the
+// colour usage), must not be negative.
+bool ExtentsFit(std::string_view record, std::uint16_t function) {
+    std::size_t first = 0;
+    if (function == 0x0F43)  // STRETCHDIB: source height, width, y, x, destination height, width
+        first = kRecordHeaderBytes + 6;
+    else if (function == 0x0B41)  // DIBSTRETCHBLT
+        first = kRecordHeaderBytes + 4;
+    else
+        return true;
+    const LittleEndian fields(record);
+    if (fields.size() < first + 12) return false;
+    for (const std::size_t extent : {first, first + 2, first + 8, first + 10})
+        if (static_cast<std::int16_t>(fields.u16(extent)) < 0) return false;
+    return true;
+}
+
 }  // namespace
 
 bool WmfBitmapsFit(std::string_view metafile) {
@@ -90,10 +109,11 @@ bool WmfBitmapsFit(std::string_view metafile) {
         // A record claiming more than is left holds what is left.
         const std::size_t recordBytes =
             std::min<std::size_t>(std::size_t{words} * 2, fields.size() - at);
-        if (const std::optional<std::size_t> offset = BitmapOffset(function, words);
-            offset && *offset < recordBytes &&
+        const std::optional<std::size_t> offset = BitmapOffset(function, words);
+        if (offset && *offset < recordBytes &&
             !BitmapFits(metafile.substr(at + *offset, recordBytes - *offset)))
             return false;
+        if (offset && !ExtentsFit(metafile.substr(at, recordBytes), function)) return false;
         at += recordBytes;
     }
     return true;

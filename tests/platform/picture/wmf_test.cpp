@@ -64,7 +64,7 @@ TEST_F(Metafile, DamagedOnesFailCleanly) {
 // record) whose header says it is `headerBytes` long and which carries
 // `rows` rows of pixels.
 std::string BitmapWmf(std::uint32_t headerBytes, std::uint32_t width, std::uint32_t height,
-                      std::uint32_t rows) {
+                      std::uint32_t rows, int destinationSide = 50) {
     const std::uint32_t rowBytes = (width * 3 + 3) / 4 * 4;
     picturetest::Bytes dib;
     dib.u32(headerBytes).u32(width).u32(height).u16(1).u16(24).u32(0).u32(rowBytes * height);
@@ -73,7 +73,9 @@ std::string BitmapWmf(std::uint32_t headerBytes, std::uint32_t width, std::uint3
     picturetest::Bytes record;
     record.u32(static_cast<std::uint32_t>((6 + 22 + dib.size()) / 2)).u16(0x0F43);
     record.u32(0x00CC0020).u16(0);  // SRCCOPY, RGB colours
-    record.u16(4).u16(4).u16(0).u16(0).u16(50).u16(50).u16(0).u16(0);
+    record.u16(4).u16(4).u16(0).u16(0);
+    record.u16(static_cast<unsigned>(destinationSide)).u16(static_cast<unsigned>(destinationSide));
+    record.u16(0).u16(0);
     record.raw(dib.str());
     return picturetest::Wmf(50, 50, 96,
                             picturetest::WmfRecord(0x020B, {0, 0}) +
@@ -81,14 +83,16 @@ std::string BitmapWmf(std::uint32_t headerBytes, std::uint32_t width, std::uint3
                                 picturetest::WmfRecord(0x0000, {}));
 }
 
-// libwmf decodes a bitmap as its header declares it, whatever bytes follow:
-// one that is no bitmap, or far larger than its record, fails at once.
+// libwmf decodes a bitmap as its header declares it, whatever bytes follow,
+// and stretches one over a negative extent for minutes: one that is no
+// bitmap, far larger than its record, or mirrored that way fails at once.
 TEST_F(Metafile, BitmapsMustBeWhatTheirRecordsHold) {
     EXPECT_EQ(failureOf("four.wmf", BitmapWmf(40, 4, 4, 4)), "loaded");
     for (const auto& [name, bytes] :
          {std::pair{"no-header.wmf", BitmapWmf(0, 4, 4, 4)},
           std::pair{"huge.wmf", BitmapWmf(40, 262144, 262144, 1)},
-          std::pair{"one-row-of-many.wmf", BitmapWmf(40, 2000, 2000, 1)}}) {
+          std::pair{"one-row-of-many.wmf", BitmapWmf(40, 2000, 2000, 1)},
+          std::pair{"mirrored.wmf", BitmapWmf(40, 4, 4, 4, -50)}}) {
         const std::string message = failureOf(name, bytes);
         EXPECT_NE(message.find("damaged Windows metafile"), std::string::npos)
             << name << ": " << message;
