@@ -14,8 +14,7 @@ namespace {
 constexpr std::uint32_t kPlaceableMagic = 0x9AC6CDD7;
 constexpr std::size_t kPlaceableHeaderBytes = 22;
 constexpr std::size_t kRecordHeaderBytes = 6;  // size in words (4), function (2)
-constexpr std::uint16_t kEndOfFile = 0x0000;
-constexpr std::uint32_t kUncompressed = 0;  // BI_RGB
+constexpr std::uint32_t kUncompressed = 0;     // BI_RGB
 // Run-length codes may skip ahead with a few bytes; no run-length bitmap is
 // taken to stand for more pixels than this many per byte of its codes.
 constexpr std::uint64_t kMostRunLengthPixelsPerByte = 1 << 14;
@@ -105,7 +104,9 @@ bool WmfBitmapsFit(std::string_view metafile) {
     while (at + kRecordHeaderBytes <= fields.size()) {
         const std::uint32_t words = fields.u32(at);
         const std::uint16_t function = fields.u16(at + 4);
-        if (function == kEndOfFile || words < 3) break;
+        // Every record to the end of the bytes: libwmf plays on past an end
+        // record that claims more than its own three words.
+        if (words < 3) break;
         // A record claiming more than is left holds what is left.
         const std::size_t recordBytes =
             std::min<std::size_t>(std::size_t{words} * 2, fields.size() - at);
