@@ -114,43 +114,45 @@ Document ReadDocument(const BigEndian& in) {
     return doc;
 }
 
-// Where each stored row of each channel starts, and how long it is.
+// Where each stored row of each channel starts: the rows lie one after the
+// other, so row i is the bytes from starts[i] to starts[i + 1].
 struct Rows {
     std::vector<std::size_t> starts;
-    std::vector<std::size_t> lengths;
     bool packed = false;
+
+    std::string_view row(const BigEndian& in, std::size_t i) const {
+        return in.span(starts[i], starts[i + 1] - starts[i]);
+    }
 };
 
+// Every size is checked against the file before the table is made, so a
+// header claiming a huge document costs nothing.
 Rows LocateRows(const BigEndian& in, const Document& doc, int channels, std::size_t rowBytes) {
     const std::uint16_t compression = in.u16(doc.imageData);
     const std::size_t data = doc.imageData + 2;
+    const std::size_t available = in.size() - data;
     const std::size_t count = std::size_t(channels) * std::size_t(doc.height);
-    const std::size_t storedRows = std::size_t(doc.channels) * std::size_t(doc.height);
     Rows rows;
-    rows.starts.resize(count);
-    rows.lengths.resize(count);
     if (compression == 0) {
-        const std::size_t available = in.size() - data;
         if (rowBytes * count > available) ThrowDamaged("cut short");
-        for (std::size_t i = 0; i < count; ++i) {
-            rows.starts[i] = data + i * rowBytes;
-            rows.lengths[i] = rowBytes;
-        }
+        rows.starts.resize(count + 1);
+        for (std::size_t i = 0; i <= count; ++i) rows.starts[i] = data + i * rowBytes;
         return rows;
     }
     if (compression != 1)
         throw DecodeError("a Photoshop compression Mosaivo does not read (method " +
                           std::to_string(compression) + ")");
     rows.packed = true;
+    // The table of row lengths covers every stored channel, even those not shown.
     const std::size_t countBytes = doc.large ? 4 : 2;
-    if (storedRows > (in.size() - data) / countBytes) ThrowDamaged("cut short");
-    std::size_t at = data + storedRows * countBytes;
+    const std::size_t storedRows = std::size_t(doc.channels) * std::size_t(doc.height);
+    if (storedRows > available / countBytes) ThrowDamaged("cut short");
+    rows.starts.resize(count + 1);
+    rows.starts[0] = data + storedRows * countBytes;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t length = doc.large ? in.u32(data + 4 * i) : in.u16(data + 2 * i);
-        if (length > in.size() - at) ThrowDamaged("cut short");
-        rows.starts[i] = at;
-        rows.lengths[i] = length;
-        at += length;
+        if (length > in.size() - rows.starts[i]) ThrowDamaged("cut short");
+        rows.starts[i + 1] = rows.starts[i] + length;
     }
     return rows;
 }
@@ -214,7 +216,7 @@ QImage DecodePsd(std::string_view bytes) {
     for (int y = 0; y < doc.height; ++y) {
         for (int c = 0; c < channels; ++c) {
             const std::size_t i = std::size_t(c) * std::size_t(doc.height) + std::size_t(y);
-            const std::string_view stored = in.span(rows.starts[i], rows.lengths[i]);
+            const std::string_view stored = rows.row(in, i);
             auto& plane = planes[std::size_t(c)];
             if (rows.packed)
                 Unpack(stored, plane);
