@@ -3,9 +3,13 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <new>
 #include <utility>
+
+#include "platform/core/row_runs.h"
 
 namespace platform {
 namespace {
@@ -29,6 +33,18 @@ char* MapAligned(std::size_t size) {
 }
 
 }  // namespace
+
+int AdviseInRuns(void* start, std::size_t size, int advice) {
+    auto* const bytes = static_cast<char*>(start);
+    const auto runs = static_cast<int>((size + kHugePageBytes - 1) / kHugePageBytes);
+    std::atomic<int> failure{0};
+    ForEachRowRun(runs, size, kHugePageBytes * 2, [&](int begin, int end) {
+        const std::size_t from = kHugePageBytes * static_cast<std::size_t>(begin);
+        const std::size_t to = std::min(size, kHugePageBytes * static_cast<std::size_t>(end));
+        if (madvise(bytes + from, to - from, advice) != 0) failure = errno;
+    });
+    return failure;
+}
 
 LargeBuffer::LargeBuffer(std::size_t size) : size_(size) {
     if (size >= kMapSeparatelyFrom) {

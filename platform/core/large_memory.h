@@ -15,6 +15,12 @@ inline constexpr std::size_t kMapSeparatelyFrom = std::size_t{4} << 20;
 // megabytes and more are mapped on their own and asked for 2 MiB pages, so
 // the first touch of a 64 MB picture costs a few dozen page faults instead of
 // sixteen thousand; smaller ones come from the heap.
+// Gives the pages of [start, start + size) the advice of madvise() in runs of
+// a few megabytes on the worker pool: faulting in, or taking out, sixteen
+// thousand 4 KiB pages one after another costs one thread tens of
+// milliseconds. Returns 0, or the errno of a run that failed.
+int AdviseInRuns(void* start, std::size_t size, int advice);
+
 class LargeBuffer {
   public:
     LargeBuffer() = default;

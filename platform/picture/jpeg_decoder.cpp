@@ -60,10 +60,10 @@ enum class Outcome { kDecoded, kDeclined, kTooLarge, kOutOfMemory };
 
 // A baseline JPEG is one stream of Huffman codes: only one thread can walk it.
 // But libjpeg skips rows at the cost of that walk alone, without the inverse
-// DCT, upsampling and colour conversion that take most of the time; so bands
-// of rows, each decoded by its own thread that skips to its first row, come
-// out sooner, and with the very pixels of one pass. Bands no shorter than
-// this, and no more of them than helps.
+// DCT, upsampling and colour conversion; so bands of rows, each decoded by
+// its own thread that skips to its first row, come out sooner, and with the
+// very pixels of one pass. Bands no shorter than this, and no more of them
+// than helps.
 constexpr JDIMENSION kMinBandRows = 256;
 constexpr int kMostBands = 8;
 
@@ -76,7 +76,6 @@ struct Decompression {
 struct Decoded {
     Decompression whole;
     QImage image;
-    std::jthread prefault;  // declared after the image: joined before it goes
 };
 
 // Reads the header of `bytes` and sets the decompression up for RGB32 rows.
@@ -149,7 +148,6 @@ Outcome Decompress(Decoded& run, std::string_view bytes, int& bands) {
     run.image = NewLargeImage(static_cast<int>(info.output_width),
                               static_cast<int>(info.output_height), QImage::Format_RGB32);
     if (run.image.isNull()) return Outcome::kOutOfMemory;
-    run.prefault = PrefaultInBackground(run.image);
     bands = BandsFor(info);
     if (bands == 1)
         ReadRows(info, run.image.bits(), static_cast<std::size_t>(run.image.bytesPerLine()), 0,

@@ -2,14 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <unordered_map>
 
 #include "platform/core/row_runs.h"
@@ -20,19 +21,6 @@ namespace {
 void FreeImageBuffer(void* buffer) { delete static_cast<LargeBuffer*>(buffer); }
 
 std::atomic<bool> inMemoryFiles{false};
-
-// Takes the pages of a shared mapping out of it (they stay in their file),
-// in runs on the worker pool: one thread's munmap of a large picture spends
-// milliseconds on page after page, which the runs share out.
-void ZapInRuns(void* start, std::size_t size) {
-    auto* const bytes = static_cast<char*>(start);
-    const auto runs = static_cast<int>((size + kHugePageBytes - 1) / kHugePageBytes);
-    ForEachRowRun(runs, size, kHugePageBytes * 2, [&](int begin, int end) {
-        const std::size_t from = kHugePageBytes * static_cast<std::size_t>(begin);
-        const std::size_t to = std::min(size, kHugePageBytes * static_cast<std::size_t>(end));
-        madvise(bytes + from, to - from, MADV_DONTNEED);
-    });
-}
 
 // Pixels in a memory file of their own, mapped writable while an image has
 // them. A shared mapping escapes the data limit (RLIMIT_DATA) that private
@@ -46,18 +34,25 @@ class MemoryFilePixels {
                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (dataCharge_ == MAP_FAILED) return;
         file_ = UniqueFd(memfd_create("mosaivo-pixels", MFD_ALLOW_SEALING | MFD_CLOEXEC));
-        // Reserved up front: memory that cannot be had fails here, not as a
-        // SIGBUS in the middle of decoding. Reserving all pages in one call
-        // also spares the decoding threads from contending for the file's
-        // page cache.
-        if (!file_.valid() || ftruncate(file_.get(), static_cast<off_t>(size)) != 0 ||
-            fallocate(file_.get(), 0, 0, static_cast<off_t>(size)) != 0)
-            return;
-        start_ = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file_.get(), 0);
+        if (!file_.valid() || ftruncate(file_.get(), static_cast<off_t>(size)) != 0) return;
+        void* const start = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file_.get(), 0);
+        if (start == MAP_FAILED) return;
+        // Every page is had up front, on the pool's threads: memory that
+        // cannot be had fails here, not as a SIGBUS in the middle of
+        // decoding, and the decoders then write without a fault. Kernels
+        // before 5.14 know no populating; one fallocate reserves the pages.
+        const int failure = AdviseInRuns(start, size, MADV_POPULATE_WRITE);
+        if (failure == 0 ||
+            (failure == EINVAL && fallocate(file_.get(), 0, 0, static_cast<off_t>(size)) == 0))
+            start_ = start;
+        else
+            munmap(start, size);
     }
     ~MemoryFilePixels() {
         if (start_ != MAP_FAILED) {
-            ZapInRuns(start_, size_);
+            // Taken out in runs, one thread's munmap spends milliseconds on
+            // page after page; the pages stay in their file.
+            AdviseInRuns(start_, size_, MADV_DONTNEED);
             munmap(start_, size_);
         }
         if (dataCharge_ != MAP_FAILED) munmap(dataCharge_, size_);
@@ -161,25 +156,6 @@ QImage NewLargeImage(int width, int height, QImage::Format format) {
     // The image owns the buffer from here on; a refused image leaves it to us.
     if (!image.isNull()) pixels.release();
     return image;
-}
-
-std::jthread PrefaultInBackground(QImage& image) {
-    const auto size = static_cast<std::size_t>(image.sizeInBytes());
-    if (size < kMapSeparatelyFrom) return {};
-    char* const start = reinterpret_cast<char*>(image.bits());
-    try {
-        return std::jthread([start, size](std::stop_token stop) {
-            // A step at a time, so the faults stay just ahead of the writer.
-            for (std::size_t done = 0; done < size && !stop.stop_requested();
-                 done += kHugePageBytes) {
-                const std::size_t step = std::min(kHugePageBytes, size - done);
-                // Kernels before 5.14 refuse this; the writer then takes the faults.
-                if (madvise(start + done, step, MADV_POPULATE_WRITE) != 0) return;
-            }
-        });
-    } catch (const std::system_error&) {
-        return {};
-    }
 }
 
 void FillOnAllCores(QImage& image, QRgb colour) {

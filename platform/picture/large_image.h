@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <thread>
 
 #include "platform/core/large_memory.h"
 #include "platform/core/unique_fd.h"
@@ -15,8 +14,10 @@ QImage NewLargeImage(int width, int height, QImage::Format format);
 
 // From now on NewLargeImage puts large pixels in memory files of their own
 // rather than private memory, for a process that hands its pictures to
-// another as they are (the decoder helper). Their mappings count against
-// RLIMIT_AS as private memory does, but not against RLIMIT_DATA.
+// another as they are (the decoder helper). Every page of such an image is
+// had when it is made, on the worker pool's threads, so decoders write into
+// it without a fault. Their mappings count against RLIMIT_AS and, through a
+// stand-in, RLIMIT_DATA, as private memory does.
 void PlaceLargeImagesInMemoryFiles();
 
 // The memory file holding exactly `image`'s pixels, taken out of it: valid
@@ -24,14 +25,6 @@ void PlaceLargeImagesInMemoryFiles();
 // then null, its writable mapping gone (so the file can be sealed against
 // writing). Invalid, `image` untouched, otherwise.
 UniqueFd TakeMemoryFile(QImage& image);
-
-// Has a helper thread take the page faults of the image's memory, first rows
-// first, while the caller fills it from the top: the kernel's clearing of
-// fresh pages then runs beside the decoding instead of inside it. Pixels are
-// left as they are. The returned thread stops and is joined when destroyed,
-// which must happen before the image's memory goes; it is empty for a small
-// image or when no thread can be had.
-std::jthread PrefaultInBackground(QImage& image);
 
 // Sets every pixel of a 32-bit image to `colour`, a large one in runs of rows
 // on the worker pool: each thread takes the page faults of its own rows, so

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/core/failure.h"
+#include "platform/core/large_memory.h"
 #include "platform/core/unique_fd.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/picture_limits.h"
@@ -76,10 +77,12 @@ PictureContent::PictureContent(int fd) {
     RequirePictureFile(info);
     const auto size = static_cast<std::size_t>(info.st_size);
     if (size >= kMapSeparatelyFrom) {
-        // Populated at once: the decoders read it all, and a mapping's pages
-        // come in batches this way rather than a fault at a time.
-        void* const mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        void* const mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (mapped != MAP_FAILED) {
+            // Populated at once, on the pool's threads: the decoders read it
+            // all, and this way its pages come in batches rather than a fault
+            // at a time. Where populating fails, the faults bring them.
+            AdviseInRuns(mapped, size, MADV_POPULATE_READ);
             mapping_ = mapped;
             bytes_ = std::string_view(static_cast<const char*>(mapped), size);
             return;
