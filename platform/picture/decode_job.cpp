@@ -22,14 +22,14 @@ namespace {
 using decoder_protocol::Kind;
 using decoder_protocol::Message;
 
-void SendRequest(int socket, int file) {
-    Message request{};
-    request.magic = decoder_protocol::kMagic;
-    request.kind = Kind::Request;
-    if (!SendPacket(socket,
-                    std::string_view(reinterpret_cast<const char*>(&request), sizeof request),
-                    file))
-        throw DecodeError("the picture decoder could not be reached: " + ErrnoText(errno));
+// A message of no fields but its kind, with `file` attached when it is
+// valid; false when the helper is gone.
+bool SendToHelper(int socket, Kind kind, int file = -1) {
+    Message message{};
+    message.magic = decoder_protocol::kMagic;
+    message.kind = kind;
+    return SendPacket(
+        socket, std::string_view(reinterpret_cast<const char*>(&message), sizeof message), file);
 }
 
 // Why a helper ended without its final answer.
@@ -79,7 +79,8 @@ bool DecodeJob::requestOnceReady() {
     ended_ = std::make_unique<QSocketNotifier>(helper_->exitNotice(), QSocketNotifier::Read);
     connect(ended_.get(), &QSocketNotifier::activated, this, [this] { helperEnded(); });
     helper_->allowMemory(decoder_budget::MemoryFor(static_cast<std::uint64_t>(identity_.size), 0));
-    SendRequest(helper_->socket(), file_.get());
+    if (!SendToHelper(helper_->socket(), Kind::Request, file_.get()))
+        throw DecodeError("the picture decoder could not be reached: " + ErrnoText(errno));
     file_.close();  // the helper holds its own copy now
     return true;
 }
@@ -102,6 +103,8 @@ void DecodeJob::readAnswers() {
                     declaredBytes_ = pixels * 4;
                     helper_->allowMemory(decoder_budget::MemoryFor(
                         static_cast<std::uint64_t>(identity_.size), pixels));
+                    // A helper gone meanwhile is told of by its end.
+                    static_cast<void>(SendToHelper(helper_->socket(), Kind::Allowed));
                     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - started_);
                     deadline_.start(

@@ -14,8 +14,11 @@
 //  helper → viewer  Ready, its process ID in `bytes`, before it reads anything.
 //  viewer → helper  Request, with the picture file's descriptor (read-only).
 //  helper → viewer  Declared once the file's header gives the picture's size
-//                   (optional: the viewer's deadline grows with it),
-//                   then one final Picture or Failure.
+//                   (optional: the viewer's memory limit and deadline grow
+//                   with it),
+//  viewer → helper  Allowed, once that limit is raised: the helper decodes
+//                   only then,
+//  helper → viewer  then one final Picture or Failure.
 //
 // A server that cannot fork closes the helper's socket unanswered. Picture
 // carries a sealed memfd (shrink, grow, write and seal sealed) of exactly
@@ -38,7 +41,8 @@ enum class Kind : std::uint32_t {
     Picture = 3,
     Failure = 4,
     Start = 5,
-    Ready = 6
+    Ready = 6,
+    Allowed = 7
 };
 
 // QImage formats a Picture may carry: opaque or premultiplied 32-bit pixels.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/core/worker_pool.h"
 #include "platform/picture/decode_error.h"
 #include "platform/picture/decode_picture.h"
 #include "platform/picture/decoder_helper/codec_warm_up.h"
@@ -53,7 +54,7 @@ bool Answer(int file) {
         const picture::PictureContent picture(file);
         const std::string_view content = picture.bytes();
         const std::optional<QSize> declared = picture::DeclaredPictureSize(content);
-        if (declared && !SendDeclared(*declared)) return false;
+        if (declared && !DeclareSize(*declared)) return false;
         LimitCpuTime(CpuSecondsFor(declared));
         return SendPicture(SealPixels(InTransferFormat(picture::DecodePictureBytes(content))));
     } catch (const picture::DecodeError& error) {
@@ -69,6 +70,11 @@ bool Answer(int file) {
 int DecodeOnePicture() {
     LimitCpuTime(CpuSecondsFor(std::nullopt));
     if (!EnterSandbox()) return kNoSandbox;
+    // The pool's threads start here, inside the sandbox, and wait with the
+    // helper: a decode then wakes them onto idle cores, where threads
+    // started in the middle of it were left beside it for tens of
+    // milliseconds on two cores.
+    WorkerPool::Shared();
     const UniqueFd file = ReceiveRequest();
     if (!file.valid()) return kBadRequest;
     return Answer(file.get()) ? kAnswered : kViewerGone;

@@ -41,11 +41,19 @@ UniqueFd ReceiveRequest() {
     return std::move(packet->descriptors.front());
 }
 
-bool SendDeclared(QSize size) {
+bool DeclareSize(QSize size) {
     protocol::Message declared = Header(protocol::Kind::Declared);
     declared.width = static_cast<std::uint32_t>(size.width());
     declared.height = static_cast<std::uint32_t>(size.height());
-    return Send(declared);
+    if (!Send(declared)) return false;
+    const std::optional<SocketPacket> packet =
+        ReceivePacket(protocol::kSocketFd, sizeof(protocol::Message), true);
+    if (!packet || packet->closed || packet->cutShort || !packet->descriptors.empty() ||
+        packet->bytes.size() != sizeof(protocol::Message))
+        return false;
+    protocol::Message allowed{};
+    std::memcpy(&allowed, packet->bytes.data(), sizeof allowed);
+    return allowed.magic == protocol::kMagic && allowed.kind == protocol::Kind::Allowed;
 }
 
 bool SendPicture(const SealedPicture& picture) {

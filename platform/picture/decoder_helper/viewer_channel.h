@@ -16,7 +16,10 @@ namespace platform::decoder_helper {
 // descriptors, other ancillary data).
 UniqueFd ReceiveRequest();
 
-bool SendDeclared(QSize size);
+// Says the picture's size, then waits for the viewer's Allowed: the memory
+// limit is raised for the picture only then. False when the viewer is gone
+// or says anything else.
+bool DeclareSize(QSize size);
 // The picture (RGB32 or ARGB32_Premultiplied pixels).
 bool SendPicture(const SealedPicture& picture);
 // The reason, cut to the longest the protocol carries.

@@ -172,6 +172,19 @@ TEST_F(DecoderHelper, RefusesARequestOfAnotherKindOrWithoutAFile) {
     }
 }
 
+// The viewer raises the helper's memory limit for the declared size before
+// it says Allowed; a helper that decoded before that could fail for want of
+// memory it was about to be given.
+TEST_F(DecoderHelper, DecodesOnlyOnceTheViewerAllowsIt) {
+    const platform::UniqueFd file(
+        open(folder_.write("p", SolidBmp(3, 2, kColour)).c_str(), O_RDONLY));
+    const DecoderAnswer answer = RunDecoder(kHelper, file.get(), std::nullopt, true);
+    ASSERT_TRUE(answer.declared);
+    EXPECT_EQ(answer.declared->width, 3u);
+    EXPECT_FALSE(answer.final);
+    EXPECT_TRUE(WIFEXITED(answer.status) && WEXITSTATUS(answer.status) == 1) << answer.status;
+}
+
 TEST_F(DecoderHelper, RefusesAFolder) {
     const platform::UniqueFd folder(open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY));
     const DecoderAnswer answer = RunDecoder(kHelper, folder.get());

@@ -53,8 +53,9 @@ pid_t StartHelper(int server, platform::UniqueFd helperEnd, int ourEnd) {
     return message.kind == protocol::Kind::Ready ? static_cast<pid_t>(message.bytes) : -1;
 }
 
-// One packet; false at the end of the conversation.
-bool Receive(int socket, DecoderAnswer& answer) {
+// One packet, a Declared answered unless withheld; false at the end of the
+// conversation.
+bool Receive(int socket, DecoderAnswer& answer, bool withholdAllowance) {
     std::optional<platform::SocketPacket> packet = platform::ReceivePacket(
         socket, sizeof(protocol::Message) + protocol::kMaxReasonBytes, true);
     if (!packet || packet->bytes.size() < sizeof(protocol::Message)) return false;
@@ -63,17 +64,17 @@ bool Receive(int socket, DecoderAnswer& answer) {
     if (!packet->descriptors.empty()) answer.pixels = std::move(packet->descriptors.front());
     if (message.kind == protocol::Kind::Declared) {
         answer.declared = message;
-    } else {
-        answer.final = message;
-        answer.reason = packet->bytes.substr(sizeof message);
+        return !withholdAllowance && platform::SendPacket(socket, Header(protocol::Kind::Allowed));
     }
+    answer.final = message;
+    answer.reason = packet->bytes.substr(sizeof message);
     return true;
 }
 
 }  // namespace
 
 DecoderAnswer RunDecoder(const std::string& helper, int file,
-                         const std::optional<std::string>& rawRequest) {
+                         const std::optional<std::string>& rawRequest, bool withholdAllowance) {
     DecoderAnswer answer;
     int serverEnds[2], helperEnds[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, serverEnds) != 0) return answer;
@@ -88,8 +89,9 @@ DecoderAnswer RunDecoder(const std::string& helper, int file,
     if (helperPid > 0) {
         if (platform::SendPacket(ours.get(), rawRequest.value_or(Header(protocol::Kind::Request)),
                                  file))
-            while (Receive(ours.get(), answer)) {
+            while (Receive(ours.get(), answer, withholdAllowance)) {
             }
+        shutdown(ours.get(), SHUT_RDWR);  // a helper still waiting hears the end
         Reap(helperPid, answer.status);
     }
     server.close();  // the server ends with the conversation

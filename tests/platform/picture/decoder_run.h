@@ -23,9 +23,12 @@ struct DecoderAnswer {
 // Starts the fork server `helper` with a socket on descriptor 3, as the viewer
 // does, has it fork one helper, sends that one Request with `file` (or the
 // packet given raw when `rawRequest` is set), reads every answer until the
-// helper closes its end, and reaps it and the server. The status is the
-// helper's, or the server's when no helper said Ready.
+// helper closes its end, and reaps it and the server. A Declared is answered
+// with Allowed, as the viewer does, unless `withholdAllowance`: the
+// conversation then ends there. The status is the helper's, or the server's
+// when no helper said Ready.
 DecoderAnswer RunDecoder(const std::string& helper, int file,
-                         const std::optional<std::string>& rawRequest = std::nullopt);
+                         const std::optional<std::string>& rawRequest = std::nullopt,
+                         bool withholdAllowance = false);
 
 }  // namespace picturetest
