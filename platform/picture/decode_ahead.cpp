@@ -57,6 +57,7 @@ void DecodeAhead(const std::vector<BytePath>& paths) {
         if (BytesInUse() >= kAheadBudgetBytes) break;
         try {
             std::unique_ptr<DecodeJob> job = StartDecoding(OpenPictureFile(path));
+            job->mapAllPagesOnArrival();
             // Queued: the job that declares may be the one the budget drops.
             QObject::connect(
                 job.get(), &DecodeJob::sizeDeclared, job.get(), [] { KeepWithinBudget(); },

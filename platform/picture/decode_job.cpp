@@ -113,7 +113,7 @@ void DecodeJob::readAnswers() {
                     break;
                 }
                 case Kind::Picture:
-                    finish(PictureFromPacket(std::move(*packet)), {});
+                    finish(PictureFromPacket(std::move(*packet), pages_), {});
                     break;
                 case Kind::Failure:
                     finish({}, ReasonFromPacket(*packet));

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/picture/decoder_answer.h"
 #include "platform/picture/decoder_process.h"
 #include "platform/picture/picture_file.h"
 
@@ -40,6 +41,11 @@ class DecodeJob : public QObject {
     QImage takePicture();
     // Stops the helper now; the job finishes as abandoned.
     void abandon();
+    // The shown picture's pages are mapped as drawing first reads them (a
+    // window's worth of a 4096 × 4096 texture is a quarter of them); a
+    // picture decoded ahead has all of them mapped when it arrives instead,
+    // before the click that shows it.
+    void mapAllPagesOnArrival() { pages_ = PagesMapped::AllAtOnce; }
 
   signals:
     void sizeDeclared();
@@ -62,6 +68,7 @@ class DecodeJob : public QObject {
     std::uint64_t declaredBytes_ = 0;
     bool finished_ = false;
     bool abandoned_ = false;
+    PagesMapped pages_ = PagesMapped::AsRead;
     QImage picture_;
     std::string failure_;
 };

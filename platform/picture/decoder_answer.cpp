@@ -68,7 +68,7 @@ std::optional<DecoderPacket> ReceiveDecoderPacket(int socket) {
     return packet;
 }
 
-QImage PictureFromPacket(DecoderPacket packet) {
+QImage PictureFromPacket(DecoderPacket packet, PagesMapped pages) {
     const Message& header = packet.header;
     if (header.kind != Kind::Picture) ThrowUnusable("not a picture");
     if (!packet.descriptor.valid()) ThrowUnusable("no pixels");
@@ -89,7 +89,8 @@ QImage PictureFromPacket(DecoderPacket packet) {
     if (seals < 0 || (seals & kRequiredSeals) != kRequiredSeals) ThrowUnusable("pixels not sealed");
 
     const auto length = static_cast<std::size_t>(header.bytes);
-    void* pixels = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+    const int populate = pages == PagesMapped::AllAtOnce ? MAP_POPULATE : 0;
+    void* pixels = mmap(nullptr, length, PROT_READ, MAP_SHARED | populate, fd, 0);
     if (pixels == MAP_FAILED) ThrowUnusable(ErrnoText(errno));
     auto region = std::make_unique<std::pair<void*, std::size_t>>(pixels, length);
     // The image reads the sealed pixels in place; anything that would write

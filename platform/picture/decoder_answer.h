@@ -25,11 +25,16 @@ struct DecoderPacket {
 // than one descriptor, a cut-off control message).
 std::optional<DecoderPacket> ReceiveDecoderPacket(int socket);
 
+// How much of a picture's memfd is mapped at once: the pages drawing reads
+// as it reads them (the memfd is sealed against shrinking, so no page can
+// go missing later), or every page before the picture is handed on.
+enum class PagesMapped { AsRead, AllAtOnce };
+
 // The picture a Picture packet carries, mapped read-only straight from its
 // memfd: the size, format, stride, the memfd's length and its seals are
 // checked against the header first. Throws DecodeError for an answer that
 // can't be trusted.
-QImage PictureFromPacket(DecoderPacket packet);
+QImage PictureFromPacket(DecoderPacket packet, PagesMapped pages);
 
 // The reason a Failure packet carries, checked for length and shown as words.
 std::string ReasonFromPacket(const DecoderPacket& packet);

@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             platform::picture::ReceiveDecoderPacket(viewer.get());
         FUZZ_CHECK(answer.has_value());
         if (answer->header.kind == protocol::Kind::Picture) {
-            const QImage image = platform::picture::PictureFromPacket(std::move(*answer));
+            const QImage image = platform::picture::PictureFromPacket(
+                std::move(*answer), platform::picture::PagesMapped::AsRead);
             FUZZ_CHECK(picturefuzz::IsShowable(image));
             // Every pixel is there to read.
             volatile uchar last = image.constBits()[image.sizeInBytes() - 1];
