@@ -1,10 +1,12 @@
-// Resident memory added by showing an 8192 × 8192 texture, against what it
-// can't go below: the decoded texture and one window-sized backing image.
+// Memory added by showing an 8192 × 8192 texture, against what it can't go
+// below: the decoded texture and one window-sized backing image.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <fstream>
+#include <sstream>
+#include <string>
 
 #include "bench/support/bench_data.h"
 #include "bench/support/paired.h"
@@ -13,11 +15,33 @@
 namespace bench {
 namespace {
 
-double ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    double size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
+// The resident pages of the process, and every page of the memory files it
+// maps: a shown picture's memory file is mapped as drawing reads it, yet all
+// of its pages are in memory, held by the mapping.
+double HeldBytes() {
+    std::ifstream smaps("/proc/self/smaps");
+    double held = 0, size = 0;
+    bool memoryFile = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::istringstream fields(line);
+        std::string first;
+        fields >> first;
+        double kilobytes = 0;
+        if (first == "Size:") {
+            fields >> size;
+        } else if (first == "Rss:") {
+            fields >> kilobytes;
+            held += (memoryFile ? size : kilobytes) * 1024;
+        } else if (first.find('-') != std::string::npos && first.back() != ':') {
+            // A mapping's first line: its range, permissions, offset, device,
+            // inode and name.
+            std::string name;
+            for (int skip = 0; skip < 4; ++skip) fields >> name;
+            std::getline(fields >> std::ws, name);
+            memoryFile = name.starts_with("/memfd:");
+        }
+    }
+    return held;
 }
 
 void Resident8192(benchmark::State& state) {
@@ -25,10 +49,10 @@ void Resident8192(benchmark::State& state) {
     EnsureTextureFile(folder + "/texture.jpg", {8192, 8192}, "JPEG");
     ShownForm1 window(folder, {1920, 1080});
     for (auto _ : state) {
-        const double before = ResidentBytes();
+        const double before = HeldBytes();
         window.show(0);
         QApplication::processEvents();
-        const double added = ResidentBytes() - before;
+        const double added = HeldBytes() - before;
         const double limit =
             8192.0 * 8192.0 * 4 + window.form().surface().backingImage().sizeInBytes();
         state.counters["added_mb"] = added / (1 << 20);
