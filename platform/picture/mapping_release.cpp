@@ -1,6 +1,7 @@
 #include "platform/picture/mapping_release.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -15,6 +16,10 @@
 
 namespace platform::picture {
 namespace {
+
+// The lowest priority short of the idle policy: under load the thread still
+// gets its turn, so released pictures don't pile up.
+constexpr int kReleasePriority = 19;
 
 struct Mapping {
     void* start;
@@ -74,6 +79,11 @@ class MappingReleaser {
     }
 
     void serve() {
+        // Freeing a 64 MB picture's pages takes one core 15-20 ms. It can
+        // wait for an idle one: on two cores it competed with the helper
+        // decoding the next picture. Lowering this thread alone (by its ID)
+        // leaves the rest of the program as it is.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kReleasePriority);
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
