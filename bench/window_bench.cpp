@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "bench/support/bench_data.h"
@@ -14,6 +16,7 @@
 #include "platform/core/worker_pool.h"
 #include "platform/picture/decode_ahead.h"
 #include "platform/picture/decode_picture.h"
+#include "platform/picture/decoder_start.h"
 
 namespace bench {
 namespace {
@@ -43,6 +46,15 @@ void ShowAndAwaitNeighbour(ShownForm1& window, int index) {
     window.show(index);
     while (platform::picture::DecodedAheadFinished() == 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+// Until the helpers started ahead have said Ready, their memory had: a
+// click or its limit timed beside one starting would share the cores with it.
+void AwaitSpareDecoders() {
+    while (!platform::picture::SpareDecodersReady()) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void FailOnTrouble(benchmark::State& state, const ShownForm1& window) {
@@ -86,15 +98,19 @@ void Present(benchmark::State& state) {
     FailOnTrouble(state, window);
 }
 
-// A click on the file list until its picture is tiled over the window.
+// A click on the file list until its picture is tiled over the window, the
+// helpers started ahead ready as they are after a user's pause; the limit is
+// timed with them ready too.
 void LoadJpeg(benchmark::State& state) {
     const std::string folder = OnePictureFolder("jpeg_4096", {4096, 4096}, "JPEG", "jpg");
     ShownForm1 window(folder, kFullHd);
     window.show(0);
     JpegDecoder decoder;
     decoder.decode(folder + "/texture.jpg");
-    RunPaired(state, [&] { window.show(0); },
-              {{"libjpeg", 1.2, [&] { decoder.decode(folder + "/texture.jpg"); }}});
+    RunPaired(
+        state, [&] { window.show(0); },
+        {{"libjpeg", 1.2, [&] { decoder.decode(folder + "/texture.jpg"); }, AwaitSpareDecoders}},
+        AwaitSpareDecoders);
     FailOnTrouble(state, window);
 }
 
@@ -104,8 +120,10 @@ void LoadBmp(benchmark::State& state) {
     window.show(0);
     std::vector<char> buffer;
     ReadWholeFile(folder + "/texture.bmp", buffer);
-    RunPaired(state, [&] { window.show(0); },
-              {{"read", 4, [&] { ReadWholeFile(folder + "/texture.bmp", buffer); }}});
+    RunPaired(
+        state, [&] { window.show(0); },
+        {{"read", 4, [&] { ReadWholeFile(folder + "/texture.bmp", buffer); }, AwaitSpareDecoders}},
+        AwaitSpareDecoders);
     FailOnTrouble(state, window);
 }
 

@@ -101,6 +101,7 @@ void DecodeJob::readAnswers() {
                     const std::uint64_t pixels = std::min<std::uint64_t>(
                         std::uint64_t{size.width} * size.height, kMaxPixels);
                     declaredBytes_ = pixels * 4;
+                    ExpectPicturesOf(declaredBytes_);
                     helper_->allowMemory(decoder_budget::MemoryFor(
                         static_cast<std::uint64_t>(identity_.size), pixels));
                     // A helper gone meanwhile is told of by its end.

@@ -10,8 +10,11 @@
 // and then, for each Start, forks one helper, a child of the viewer (not of
 // itself), which takes the socket that came with the Start as its own.
 //
-//  viewer → server  Start, with the new helper's end of its socket.
-//  helper → viewer  Ready, its process ID in `bytes`, before it reads anything.
+//  viewer → server  Start, with the new helper's end of its socket and in
+//                   `bytes` the size of the picture memory it keeps ready
+//                   (0 for none),
+//  helper → viewer  Ready, its process ID in `bytes`, once it is sandboxed and
+//                   that memory is had, before it reads anything.
 //  viewer → helper  Request, with the picture file's descriptor (read-only).
 //  helper → viewer  Declared once the file's header gives the picture's size
 //                   (optional: the viewer's memory limit and deadline grow
@@ -56,7 +59,8 @@ struct Message {
     PixelFormat format;    // Picture
     std::uint32_t stride;  // Picture: bytes per row
     std::uint64_t bytes;   // Picture: size of the memfd; Failure: length of the reason;
-                           // Ready: the helper's process ID
+                           // Start: picture memory to keep ready; Ready: the helper's
+                           // process ID
 };
 
 }  // namespace platform::decoder_protocol

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,12 @@ bool& TopUpWanted() {
     return wanted;
 }
 
+// The picture memory spares are asked to keep ready.
+std::uint64_t& ExpectedPictureBytes() {
+    static std::uint64_t bytes = 0;
+    return bytes;
+}
+
 // Beside the program in the build folder; under libexec once installed.
 BytePath HelperProgram() {
     if (const auto& program = Overrides<DecoderOverrides>().program) return *program;
@@ -86,6 +93,7 @@ void SendStart(DecoderProcess& server, int helperSocket) {
     decoder_protocol::Message start{};
     start.magic = decoder_protocol::kMagic;
     start.kind = decoder_protocol::Kind::Start;
+    start.bytes = ExpectedPictureBytes();
     if (!SendPacket(server.socket(),
                     std::string_view(reinterpret_cast<const char*>(&start), sizeof start),
                     helperSocket))
@@ -163,6 +171,21 @@ std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file) {
     // The next picture finds its helper ready.
     TopUpSparesSoon();
     return job;
+}
+
+void ExpectPicturesOf(std::uint64_t bytes) {
+    ExpectedPictureBytes() = bytes <= decoder_budget::kMostReadyBytes ? bytes : 0;
+}
+
+bool SpareDecodersReady() {
+    if (TopUpWanted()) return false;
+    return std::all_of(Spares().begin(), Spares().end(), [](const ProgramProcess& spare) {
+        try {
+            return spare.process->readReady();
+        } catch (const DecodeError&) {
+            return true;  // lost: the next picture starts another
+        }
+    });
 }
 
 void StopSpareDecoder() {

@@ -21,6 +21,15 @@ namespace platform::picture {
 // Throws DecodeError when no helper can be started.
 std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file);
 
+// Spares started from now on keep ready the memory of a picture of `bytes`
+// bytes (pictures in a folder tend to share a size): each job says so for the
+// size its helper declares. None above decoder_budget::kMostReadyBytes.
+void ExpectPicturesOf(std::uint64_t bytes);
+
+// Whether the spares wanted are started and have each said Ready, their
+// memory had: for measures that must not run beside a spare starting.
+bool SpareDecodersReady();
+
 // Stops the fork server and the helpers kept waiting, and reaps every helper
 // that has ended (the program is ending).
 void StopSpareDecoder();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/socket_packet.h"
 #include "platform/picture/decoder_protocol.h"
@@ -39,9 +40,15 @@ pid_t ForkForViewer() {
         syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr));
 }
 
-// The socket of the next Start; none when the viewer closed its end, an
-// invalid one when the message was anything else.
-std::optional<UniqueFd> ReceiveStart() {
+// A helper's start: its socket and the picture memory it keeps ready.
+struct HelperStart {
+    UniqueFd socket;
+    std::uint64_t readyBytes = 0;
+};
+
+// The next Start; none when the viewer closed its end, one without a valid
+// socket when the message was anything else.
+std::optional<HelperStart> ReceiveStart() {
     for (;;) {
         std::optional<SocketPacket> packet =
             ReceivePacket(protocol::kSocketFd, sizeof(protocol::Message), true);
@@ -50,42 +57,44 @@ std::optional<UniqueFd> ReceiveStart() {
         protocol::Message start{};
         if (packet->cutShort || packet->descriptors.size() != 1 ||
             packet->bytes.size() != sizeof start)
-            return UniqueFd();
+            return HelperStart();
         std::memcpy(&start, packet->bytes.data(), sizeof start);
         if (start.magic != protocol::kMagic || start.kind != protocol::Kind::Start)
-            return UniqueFd();
-        return std::move(packet->descriptors.front());
+            return HelperStart();
+        return HelperStart{std::move(packet->descriptors.front()), start.bytes};
     }
 }
 
-[[noreturn]] void BecomeHelper(int socket, int (*helper)()) {
+[[noreturn]] void BecomeHelper(HelperStart start, int (*helper)(std::uint64_t)) {
     // The helper's socket takes the server's place: nothing of the server's
     // conversation stays within the helper's reach.
-    if (dup2(socket, protocol::kSocketFd) != protocol::kSocketFd) _exit(kBadStart);
-    close(socket);
+    if (dup2(start.socket.get(), protocol::kSocketFd) != protocol::kSocketFd) _exit(kBadStart);
+    start.socket.close();
     setpgid(0, 0);
-    protocol::Message ready{};
-    ready.magic = protocol::kMagic;
-    ready.kind = protocol::Kind::Ready;
-    ready.bytes = static_cast<std::uint64_t>(getpid());
-    if (!SendPacket(protocol::kSocketFd,
-                    std::string_view(reinterpret_cast<const char*>(&ready), sizeof ready)))
-        _exit(kHelperFoundNoViewer);
     // No destructors of the server's statics: the helper owns none of them.
-    _exit(helper());
+    _exit(helper(start.readyBytes));
 }
 
 }  // namespace
 
-int ServeHelpers(int (*helper)()) {
+bool SayReady() {
+    protocol::Message ready{};
+    ready.magic = protocol::kMagic;
+    ready.kind = protocol::Kind::Ready;
+    ready.bytes = static_cast<std::uint64_t>(getpid());
+    return SendPacket(protocol::kSocketFd,
+                      std::string_view(reinterpret_cast<const char*>(&ready), sizeof ready));
+}
+
+int ServeHelpers(int (*helper)(std::uint64_t readyBytes)) {
     if (!SingleThreaded()) return kThreadsRunning;
     for (;;) {
-        std::optional<UniqueFd> socket = ReceiveStart();
-        if (!socket) return kViewerDone;
-        if (!socket->valid()) return kBadStart;
+        std::optional<HelperStart> start = ReceiveStart();
+        if (!start) return kViewerDone;
+        if (!start->socket.valid()) return kBadStart;
         // A failed fork closes the helper's socket unanswered, which tells
         // the viewer.
-        if (ForkForViewer() == 0) BecomeHelper(socket->get(), helper);
+        if (ForkForViewer() == 0) BecomeHelper(std::move(*start), helper);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace platform::decoder_helper {
 
 // How the fork server ends.
@@ -15,10 +17,14 @@ inline constexpr int kHelperFoundNoViewer = 1;
 // Serves the viewer's Start messages on descriptor 3 until the viewer closes
 // it: each forks one helper, whose parent is the viewer (so the viewer can
 // reap it and tell how it ended), which takes the socket that came with the
-// Start as its descriptor 3, in a process group of its own, says Ready and
-// exits with what `helper` returns. Everything loaded before is loaded in
-// every helper for the cost of a fork. Call it while this is the process's
-// only thread.
-int ServeHelpers(int (*helper)());
+// Start as its descriptor 3, in a process group of its own, and exits with
+// what `helper` returns, given the bytes of picture memory the Start asks it
+// to keep ready. Everything loaded before is loaded in every helper for the
+// cost of a fork. Call it while this is the process's only thread.
+int ServeHelpers(int (*helper)(std::uint64_t readyBytes));
+
+// A helper's Ready, its process ID: said once, before it reads anything from
+// the viewer. False when the viewer is gone.
+bool SayReady();
 
 }  // namespace platform::decoder_helper

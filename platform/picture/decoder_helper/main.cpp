@@ -1,13 +1,15 @@
 // mosaivo-decoder: the fork server of the viewer's decoder helpers. Started
 // by the viewer with its end of a SOCK_SEQPACKET socket as descriptor 3 (see
 // decoder_protocol.h), it loads every codec, then forks a helper for each
-// Start. A helper enters a seccomp sandbox, waits for the request with the
+// Start. A helper enters a seccomp sandbox, makes ready the memory of the
+// picture the Start expects, says Ready, waits for the request with the
 // file's descriptor, answers with the pixels or the reason they could not be
 // had, and exits.
 //
 // A helper's exit status: 0 once the answer is sent; 1 when the viewer is gone
 // before that; 2 when the request was malformed; 3 when the sandbox could not
-// be entered (nothing is decoded then). The server's: see fork_server.h.
+// be entered (it says no Ready then, and decodes nothing). The server's: see
+// fork_server.h.
 #include <QImage>
 #include <new>
 #include <optional>
@@ -67,7 +69,7 @@ bool Answer(int file) {
 }
 
 // One helper's whole life, from the fork on.
-int DecodeOnePicture() {
+int DecodeOnePicture(std::uint64_t readyBytes) {
     LimitCpuTime(CpuSecondsFor(std::nullopt));
     if (!EnterSandbox()) return kNoSandbox;
     // The pool's threads start here, inside the sandbox, and wait with the
@@ -75,6 +77,9 @@ int DecodeOnePicture() {
     // started in the middle of it were left beside it for tens of
     // milliseconds on two cores.
     WorkerPool::Shared();
+    // Had while the helper waits, the picture's pages cost its click nothing.
+    KeepImageMemoryReady(static_cast<std::size_t>(readyBytes));
+    if (!SayReady()) return kViewerGone;
     const UniqueFd file = ReceiveRequest();
     if (!file.valid()) return kBadRequest;
     return Answer(file.get()) ? kAnswered : kViewerGone;

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/failure.h"
 #include "platform/picture/decode_ahead.h"
@@ -105,6 +107,34 @@ INSTANTIATE_TEST_SUITE_P(
                     Misbehaviour{"ends_without_answer", "gave no answer"},
                     Misbehaviour{"takes_all_memory", "crashed"}),
     [](const testing::TestParamInfo<Misbehaviour>& info) { return std::string(info.param.mode); });
+
+// Each spare is asked to keep ready the memory of the picture last declared
+// (by a real helper here), or of the size expected, but never more than a
+// spare may hold while it waits.
+TEST(SpareDecoders, KeepReadyTheMemoryOfThePictureLastDeclared) {
+    namespace budget = platform::picture::decoder_budget;
+    testsupport::TempFolder folder;
+    const std::string file = folder.write("a.bmp", picturetest::SolidBmp(5, 4, kColour));
+    ASSERT_EQ(platform::LoadPicture(file).size(), QSize(5, 4));
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> expectedThenAsked = {
+        {0, 5 * 4 * 4},  // as declared
+        {std::uint64_t{1} << 20, std::uint64_t{1} << 20},
+        {budget::kMostReadyBytes, budget::kMostReadyBytes},
+        {budget::kMostReadyBytes + 1, 0}};
+    setenv("MOSAIVO_FAKE_DECODER", "tells_ready_bytes", 1);
+    const ScopedOverride<DecoderOverrides> fake(
+        {.program = kFakeDecoder, .baseDeadline = std::nullopt});
+    for (const auto& [expected, asked] : expectedThenAsked) {
+        if (expected != 0) platform::picture::ExpectPicturesOf(expected);
+        StopSpareDecoder();  // those started already were told of the size before
+        const std::string message = FailureOf(file);
+        EXPECT_NE(message.find(": ready " + std::to_string(asked) + "."), std::string::npos)
+            << message;
+    }
+    unsetenv("MOSAIVO_FAKE_DECODER");
+    platform::picture::ExpectPicturesOf(0);
+    StopSpareDecoder();
+}
 
 class DecodedAhead : public testing::Test {
   protected:

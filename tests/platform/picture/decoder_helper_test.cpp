@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QImage>
@@ -165,8 +166,8 @@ TEST_F(DecoderHelper, RefusesARequestOfAnotherKindOrWithoutAFile) {
     const platform::UniqueFd file(
         open(folder_.write("p", SolidBmp(1, 1, kColour)).c_str(), O_RDONLY));
     for (const DecoderAnswer& answer :
-         {RunDecoder(kHelper, file.get(), wrongKind), RunDecoder(kHelper, -1),
-          RunDecoder(kHelper, file.get(), "short")}) {
+         {RunDecoder(kHelper, file.get(), {.rawRequest = wrongKind}), RunDecoder(kHelper, -1),
+          RunDecoder(kHelper, file.get(), {.rawRequest = "short"})}) {
         EXPECT_FALSE(answer.final);
         EXPECT_TRUE(WIFEXITED(answer.status) && WEXITSTATUS(answer.status) == 2) << answer.status;
     }
@@ -178,11 +179,41 @@ TEST_F(DecoderHelper, RefusesARequestOfAnotherKindOrWithoutAFile) {
 TEST_F(DecoderHelper, DecodesOnlyOnceTheViewerAllowsIt) {
     const platform::UniqueFd file(
         open(folder_.write("p", SolidBmp(3, 2, kColour)).c_str(), O_RDONLY));
-    const DecoderAnswer answer = RunDecoder(kHelper, file.get(), std::nullopt, true);
+    const DecoderAnswer answer = RunDecoder(kHelper, file.get(), {.withholdAllowance = true});
     ASSERT_TRUE(answer.declared);
     EXPECT_EQ(answer.declared->width, 3u);
     EXPECT_FALSE(answer.final);
     EXPECT_TRUE(WIFEXITED(answer.status) && WEXITSTATUS(answer.status) == 1) << answer.status;
+}
+
+// A helper waiting for its request has the memory of the picture its Start
+// expects; a picture of that size is decoded into it, one of another size
+// into memory of its own. Both come back as decoded in process.
+TEST_F(DecoderHelper, DecodesIntoTheMemoryMadeReadyWhenThePictureFitsIt) {
+    constexpr int kSide = 1024;  // large enough for a memory file of its own
+    constexpr std::uint64_t kPictureBytes = std::uint64_t{kSide} * kSide * 4;
+    const std::string bytes = SolidBmp(kSide, kSide, kColour);
+    const platform::UniqueFd file(open(folder_.write("p", bytes).c_str(), O_RDONLY));
+    const QImage expected = platform::DecodePicture(QByteArray::fromStdString(bytes), "here");
+    struct Case {
+        std::uint64_t readyBytes;
+        std::size_t filesReady;
+        bool decodedIntoThem;
+    };
+    for (const Case& test :
+         {Case{kPictureBytes, 1, true}, Case{kPictureBytes * 2, 1, false}, Case{0, 0, false}}) {
+        SCOPED_TRACE(test.readyBytes);
+        ASSERT_EQ(lseek(file.get(), 0, SEEK_SET), 0);  // the helpers share its offset
+        const DecoderAnswer answer =
+            RunDecoder(kHelper, file.get(), {.readyBytes = test.readyBytes});
+        ASSERT_TRUE(answer.final && answer.final->kind == protocol::Kind::Picture) << answer.reason;
+        ASSERT_EQ(answer.readyFiles.size(), test.filesReady);
+        struct stat pixels {};
+        ASSERT_EQ(fstat(answer.pixels.get(), &pixels), 0);
+        EXPECT_EQ(test.filesReady == 1 && answer.readyFiles.front() == pixels.st_ino,
+                  test.decodedIntoThem);
+        EXPECT_EQ(MappedPicture(answer), expected);
+    }
 }
 
 TEST_F(DecoderHelper, RefusesAFolder) {

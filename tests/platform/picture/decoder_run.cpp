@@ -6,8 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "platform/core/socket_packet.h"
@@ -40,10 +44,33 @@ void Reap(pid_t pid, int& status) {
     }
 }
 
+// The inodes of the memory files of pixels `pid` has mapped.
+std::vector<ino_t> MappedPixelFiles(pid_t pid) {
+    std::vector<ino_t> files;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, permissions, offset, device;
+        ino_t inode = 0;
+        if (line.find("memfd:mosaivo-pixels") != std::string::npos &&
+            fields >> range >> permissions >> offset >> device >> inode &&
+            std::find(files.begin(), files.end(), inode) == files.end())
+            files.push_back(inode);
+    }
+    return files;
+}
+
 // The helper the server forks for a Start, by the process ID it says Ready
 // with; -1 when it says nothing.
-pid_t StartHelper(int server, platform::UniqueFd helperEnd, int ourEnd) {
-    if (!platform::SendPacket(server, Header(protocol::Kind::Start), helperEnd.get())) return -1;
+pid_t StartHelper(int server, platform::UniqueFd helperEnd, int ourEnd, std::uint64_t readyBytes) {
+    protocol::Message start{};
+    start.magic = protocol::kMagic;
+    start.kind = protocol::Kind::Start;
+    start.bytes = readyBytes;
+    if (!platform::SendPacket(server,
+                              std::string_view(reinterpret_cast<const char*>(&start), sizeof start),
+                              helperEnd.get()))
+        return -1;
     helperEnd.close();  // the helper's own copy keeps it open
     std::optional<platform::SocketPacket> ready =
         platform::ReceivePacket(ourEnd, sizeof(protocol::Message), true);
@@ -73,8 +100,7 @@ bool Receive(int socket, DecoderAnswer& answer, bool withholdAllowance) {
 
 }  // namespace
 
-DecoderAnswer RunDecoder(const std::string& helper, int file,
-                         const std::optional<std::string>& rawRequest, bool withholdAllowance) {
+DecoderAnswer RunDecoder(const std::string& helper, int file, const DecoderRun& run) {
     DecoderAnswer answer;
     int serverEnds[2], helperEnds[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, serverEnds) != 0) return answer;
@@ -85,11 +111,13 @@ DecoderAnswer RunDecoder(const std::string& helper, int file,
     platform::UniqueFd theirs(helperEnds[1]);
     const pid_t serverPid = Spawn(helper, serverSide.get());
     serverSide.close();
-    const pid_t helperPid = StartHelper(server.get(), std::move(theirs), ours.get());
+    const pid_t helperPid =
+        StartHelper(server.get(), std::move(theirs), ours.get(), run.readyBytes);
     if (helperPid > 0) {
-        if (platform::SendPacket(ours.get(), rawRequest.value_or(Header(protocol::Kind::Request)),
-                                 file))
-            while (Receive(ours.get(), answer, withholdAllowance)) {
+        answer.readyFiles = MappedPixelFiles(helperPid);
+        if (platform::SendPacket(ours.get(),
+                                 run.rawRequest.value_or(Header(protocol::Kind::Request)), file))
+            while (Receive(ours.get(), answer, run.withholdAllowance)) {
             }
         shutdown(ours.get(), SHUT_RDWR);  // a helper still waiting hears the end
         Reap(helperPid, answer.status);

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/core/socket_packet.h"
@@ -50,7 +51,8 @@ void AnswerPicture(std::uint64_t claimedBytes, std::size_t memfdBytes, bool seal
     Send(&header, sizeof header, Pixels(memfdBytes, sealed));
 }
 
-int Misbehave() {
+int Misbehave(std::uint64_t readyBytes) {
+    if (!platform::decoder_helper::SayReady()) return 1;
     char request[64];
     if (recv(kSocket, request, sizeof request, 0) <= 0) return 2;
     const char* chosen = std::getenv("MOSAIVO_FAKE_DECODER");
@@ -64,6 +66,17 @@ int Misbehave() {
     if (mode == "pixels_not_sealed") AnswerPicture(kBytes, kBytes, false);
     if (mode == "claims_another_size") AnswerPicture(kBytes * 2, kBytes * 2, true);
     if (mode == "ends_without_answer") return 0;
+    if (mode == "tells_ready_bytes") {
+        // The memory its Start asked it to keep ready, as its failure.
+        const std::string reason = "ready " + std::to_string(readyBytes);
+        protocol::Message failure{};
+        failure.magic = protocol::kMagic;
+        failure.kind = protocol::Kind::Failure;
+        failure.bytes = reason.size();
+        const std::string packet =
+            std::string(reinterpret_cast<const char*>(&failure), sizeof failure) + reason;
+        Send(packet.data(), packet.size());
+    }
     if (mode == "takes_all_memory") {
         for (;;) {
             void* block = std::malloc(std::size_t{64} << 20);
