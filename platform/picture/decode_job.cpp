@@ -146,6 +146,7 @@ void DecodeJob::finish(QImage picture, std::string failure) {
     deadline_.stop();
     // Stopped at once, whatever it was doing; reaped later.
     DecoderProcess::Dismiss(std::move(helper_));
+    StartSparesWhenIdle();
     emit done();
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -89,19 +90,20 @@ DecoderProcess& ForkServerOf(const BytePath& program) {
     return *server->process;
 }
 
-void SendStart(DecoderProcess& server, int helperSocket) {
+void SendStart(DecoderProcess& server, int helperSocket, std::uint64_t readyBytes) {
     decoder_protocol::Message start{};
     start.magic = decoder_protocol::kMagic;
     start.kind = decoder_protocol::Kind::Start;
-    start.bytes = ExpectedPictureBytes();
+    start.bytes = readyBytes;
     if (!SendPacket(server.socket(),
                     std::string_view(reinterpret_cast<const char*>(&start), sizeof start),
                     helperSocket))
         throw DecodeError("the picture decoder could not be started: " + ErrnoText(errno));
 }
 
-// Asks the fork server for a helper; it says Ready on its socket once forked.
-std::unique_ptr<DecoderProcess> NewHelper(const BytePath& program) {
+// Asks the fork server for a helper, which keeps `readyBytes` of picture
+// memory ready; it says Ready on its socket once forked and ready.
+std::unique_ptr<DecoderProcess> NewHelper(const BytePath& program, std::uint64_t readyBytes) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
         throw DecodeError("the picture decoder could not be started: " + ErrnoText(errno));
@@ -109,11 +111,11 @@ std::unique_ptr<DecoderProcess> NewHelper(const BytePath& program) {
     const UniqueFd helperEnd(ends[1]);
     DecoderProcess& server = ForkServerOf(program);
     try {
-        SendStart(server, helperEnd.get());
+        SendStart(server, helperEnd.get(), readyBytes);
     } catch (const DecodeError&) {
         // The server ended since it was last asked: once more with a new one.
         ForkServer().reset();
-        SendStart(ForkServerOf(program), helperEnd.get());
+        SendStart(ForkServerOf(program), helperEnd.get(), readyBytes);
     }
     return std::make_unique<DecoderProcess>(std::move(viewerEnd),
                                             decoder_budget::kMemoryCeilingBytes);
@@ -136,24 +138,10 @@ void TopUpSpares() {
     TopUpWanted() = false;
     try {
         const BytePath program = HelperProgram();
-        while (Spares().size() < kSpareHelpers) Spares().push_back({program, NewHelper(program)});
+        while (Spares().size() < kSpareHelpers)
+            Spares().push_back({program, NewHelper(program, ExpectedPictureBytes())});
     } catch (const DecodeError&) {
     }
-}
-
-// Asking for a helper is one message, but the first also starts the fork
-// server, which waits for the kernel to run its exec, milliseconds on a busy
-// machine; the event loop does it once the current step is shown.
-void TopUpSparesSoon() {
-    QCoreApplication* const application = QCoreApplication::instance();
-    if (!application) return TopUpSpares();
-    if (std::exchange(TopUpWanted(), true)) return;
-    QMetaObject::invokeMethod(
-        application,
-        [] {
-            if (TopUpWanted()) TopUpSpares();
-        },
-        Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -166,11 +154,20 @@ std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file) {
     } catch (const DecodeError&) {
         helper.reset();  // lost before it was forked (its server ended): a new one
     }
-    if (!helper) helper = NewHelper(program);
-    auto job = std::make_unique<DecodeJob>(std::move(helper), std::move(file));
-    // The next picture finds its helper ready.
-    TopUpSparesSoon();
-    return job;
+    // Wanted at once, it has no time to make memory ready.
+    if (!helper) helper = NewHelper(program, 0);
+    return std::make_unique<DecodeJob>(std::move(helper), std::move(file));
+}
+
+void StartSparesWhenIdle() {
+    QCoreApplication* const application = QCoreApplication::instance();
+    if (!application) return TopUpSpares();
+    if (std::exchange(TopUpWanted(), true)) return;
+    // A timer of no delay fires once the event loop has nothing else to do:
+    // after the window has painted what the caller showed.
+    QTimer::singleShot(0, application, [] {
+        if (TopUpWanted()) TopUpSpares();
+    });
 }
 
 void ExpectPicturesOf(std::uint64_t bytes) {

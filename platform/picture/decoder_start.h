@@ -16,10 +16,15 @@ namespace platform::picture {
 
 // Starts decoding an opened picture file in a helper. Helpers are forked
 // ahead by the decoder's fork server (started with the first of them, its
-// codecs loaded once) and one is taken here; the event loop asks for another
-// as soon as the caller returns to it (at once when there is no application).
+// codecs loaded once) and one is taken here, or forked now when none waits.
 // Throws DecodeError when no helper can be started.
 std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file);
+
+// Has the spares taken by StartDecoding replaced once the event loop is idle
+// (at once when there is no application): each job asks as it ends, so that
+// a spare making its memory ready never shares the cores with the decode and
+// the drawing of the picture the user waits for.
+void StartSparesWhenIdle();
 
 // Spares started from now on keep ready the memory of a picture of `bytes`
 // bytes (pictures in a folder tend to share a size): each job says so for the

@@ -127,6 +127,8 @@ TEST(SpareDecoders, KeepReadyTheMemoryOfThePictureLastDeclared) {
     for (const auto& [expected, asked] : expectedThenAsked) {
         if (expected != 0) platform::picture::ExpectPicturesOf(expected);
         StopSpareDecoder();  // those started already were told of the size before
+        platform::picture::StartSparesWhenIdle();
+        ASSERT_TRUE(QTest::qWaitFor(platform::picture::SpareDecodersReady, 10'000));
         const std::string message = FailureOf(file);
         EXPECT_NE(message.find(": ready " + std::to_string(asked) + "."), std::string::npos)
             << message;
