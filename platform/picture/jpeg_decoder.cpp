@@ -15,6 +15,7 @@
 
 #include "platform/core/worker_pool.h"
 #include "platform/picture/decode_error.h"
+#include "platform/picture/jpeg_row_shares.h"
 #include "platform/picture/large_image.h"
 #include "platform/picture/picture_limits.h"
 
@@ -58,12 +59,10 @@ bool HasQtMetadata(const jpeg_decompress_struct& info) {
 
 enum class Outcome { kDecoded, kDeclined, kTooLarge, kOutOfMemory };
 
-// A baseline JPEG is one stream of Huffman codes: only one thread can walk it.
-// But libjpeg skips rows at the cost of that walk alone, without the inverse
-// DCT, upsampling and colour conversion; so bands of rows, each decoded by
-// its own thread that skips to its first row, come out sooner, and with the
-// very pixels of one pass. Bands no shorter than this, and no more of them
-// than helps.
+// A baseline JPEG is decoded in bands of rows on the pool's threads, each
+// decoding with a decompression of its own that skips to its band (see
+// JpegRowShares): the very pixels of one pass, sooner. Bands no shorter than
+// this, and no more of them than helps.
 constexpr JDIMENSION kMinBandRows = 256;
 constexpr int kMostBands = 8;
 
@@ -97,11 +96,9 @@ bool StartDecompressing(Decompression& run, std::string_view bytes) {
     return true;
 }
 
-// Decodes rows [first, end) into `bits`, then reads to the end of the
-// stream when `end` is the last row, so that trouble there is seen too.
+// Decodes rows from the current one up to `end` into `bits`.
 void ReadRows(jpeg_decompress_struct& info, unsigned char* bits, std::size_t stride,
-              JDIMENSION first, JDIMENSION end) {
-    if (first > 0) jpeg_skip_scanlines(&info, first);
+              JDIMENSION end) {
     while (info.output_scanline < end) {
         JSAMPROW rows[16];
         const JDIMENSION count = std::min<JDIMENSION>(
@@ -109,21 +106,50 @@ void ReadRows(jpeg_decompress_struct& info, unsigned char* bits, std::size_t str
         for (JDIMENSION i = 0; i < count; ++i) rows[i] = bits + stride * (info.output_scanline + i);
         jpeg_read_scanlines(&info, rows, count);
     }
-    if (end == info.output_height)
+}
+
+// Ends a decompression; one that decoded the last row reads on to the end of
+// the stream, so that trouble there is seen too.
+void EndDecompressing(jpeg_decompress_struct& info) {
+    if (info.output_scanline == info.output_height)
         jpeg_finish_decompress(&info);
     else
         jpeg_abort_decompress(&info);
 }
 
-// One band, with a decompression of its own.
-bool DecodeBand(std::string_view bytes, unsigned char* bits, std::size_t stride, JDIMENSION first,
-                JDIMENSION end) {
-    Decompression band;
-    if (setjmp(band.errors.jump) != 0) return false;
-    if (!StartDecompressing(band, bytes)) return false;
-    jpeg_start_decompress(&band.info);
-    ReadRows(band.info, bits, stride, first, end);
+// One thread's part of decoding in bands: the first band from row 0, or a
+// band further down that it skips to, as `shares` hands them out.
+bool DecodeShare(std::string_view bytes, unsigned char* bits, std::size_t stride,
+                 JpegRowShares& shares, bool first) {
+    Decompression walk;
+    if (setjmp(walk.errors.jump) != 0) return false;
+    if (!StartDecompressing(walk, bytes)) return false;
+    jpeg_decompress_struct& info = walk.info;
+    jpeg_start_decompress(&info);
+    std::optional<int> band = JpegRowShares::kFirstBand;
+    if (!first) {
+        band.reset();
+        if (const std::optional<JDIMENSION> stop = shares.firstStop()) {
+            jpeg_skip_scanlines(&info, *stop);
+            if (const std::optional<JDIMENSION> start = shares.startAfter(*stop)) {
+                if (*start > *stop) jpeg_skip_scanlines(&info, *start - *stop);
+                band = shares.take(*start);
+            }
+        }
+    }
+    if (band) {
+        JDIMENSION end = 0;
+        while ((end = shares.next(*band, info.output_scanline)) > info.output_scanline)
+            ReadRows(info, bits, stride, end);
+    }
+    EndDecompressing(info);
     return true;
+}
+
+// Rows are decoded a row of blocks at a time: a band that starts at the
+// edge of one is skipped to without decoding any row above it.
+JDIMENSION RowsPerBlockRow(const jpeg_decompress_struct& info) {
+    return static_cast<JDIMENSION>(info.max_v_samp_factor * DCTSIZE);
 }
 
 int BandsFor(jpeg_decompress_struct& info) {
@@ -149,25 +175,24 @@ Outcome Decompress(Decoded& run, std::string_view bytes, int& bands) {
                               static_cast<int>(info.output_height), QImage::Format_RGB32);
     if (run.image.isNull()) return Outcome::kOutOfMemory;
     bands = BandsFor(info);
-    if (bands == 1)
-        ReadRows(info, run.image.bits(), static_cast<std::size_t>(run.image.bytesPerLine()), 0,
+    if (bands == 1) {
+        ReadRows(info, run.image.bits(), static_cast<std::size_t>(run.image.bytesPerLine()),
                  info.output_height);
+        EndDecompressing(info);
+    }
     return Outcome::kDecoded;
 }
 
 // The rows of `image` in `bands` bands over the pool; false when any band
 // met trouble in the stream.
-bool DecodeInBands(std::string_view bytes, QImage& image, int bands) {
+bool DecodeInBands(std::string_view bytes, QImage& image, int bands, JDIMENSION rowsPerStep) {
     unsigned char* const bits = image.bits();
     const auto stride = static_cast<std::size_t>(image.bytesPerLine());
-    const auto height = static_cast<JDIMENSION>(image.height());
-    std::vector<char> decoded(static_cast<std::size_t>(bands), 0);
-    WorkerPool::Shared().run(bands, [&](int band) {
-        const auto first = static_cast<JDIMENSION>(std::uint64_t{height} * band / bands);
-        const auto end = static_cast<JDIMENSION>(std::uint64_t{height} * (band + 1) / bands);
-        decoded[static_cast<std::size_t>(band)] = DecodeBand(bytes, bits, stride, first, end);
+    JpegRowShares shares(static_cast<JDIMENSION>(image.height()), rowsPerStep, bands);
+    WorkerPool::Shared().run(bands, [&](int part) {
+        if (!DecodeShare(bytes, bits, stride, shares, part == 0)) shares.fail();
     });
-    return std::all_of(decoded.begin(), decoded.end(), [](char ok) { return ok != 0; });
+    return !shares.failed();
 }
 
 }  // namespace
@@ -179,7 +204,9 @@ std::optional<QImage> DecodeJpeg(std::string_view bytes) {
     int bands = 1;
     switch (Decompress(run, bytes, bands)) {
         case Outcome::kDecoded:
-            if (bands > 1 && !DecodeInBands(bytes, run.image, bands)) return std::nullopt;
+            if (bands > 1 &&
+                !DecodeInBands(bytes, run.image, bands, RowsPerBlockRow(run.whole.info)))
+                return std::nullopt;
             return std::move(run.image);
         case Outcome::kDeclined:
             return std::nullopt;

@@ -4,9 +4,16 @@
 // from the file by hand.
 #include <gtest/gtest.h>
 
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstdio>
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <bit>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -100,6 +107,38 @@ INSTANTIATE_TEST_SUITE_P(
                     JpegCase{"GreyInBands", 80, 1555, QImage::Format_Grayscale8, 90, false},
                     JpegCase{"ProgressiveTall", 64, 777, QImage::Format_RGB32, 80, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// libjpeg's own pass over the whole stream, into RGB32 words.
+QImage DecodeInOnePass(const std::string& bytes) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    jpeg_start_decompress(&info);
+    QImage image(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
+                 QImage::Format_RGB32);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = image.scanLine(static_cast<int>(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return image;
+}
+
+TEST(JpegInBands, GivesThePixelsOfOnePassWhereverTheBandsStart) {
+    // Where the bands start depends on how fast each thread goes: decoded
+    // again and again, they start at other rows.
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_Grayscale8}) {
+        const std::string jpeg = EncodeJpeg(Texture(96, 1037, format), 75, false);
+        const QImage whole = DecodeInOnePass(jpeg);
+        for (int run = 0; run < 20; ++run)
+            ASSERT_EQ(platform::picture::DecodeJpeg(jpeg), whole) << "run " << run;
+    }
+}
 
 TEST(JpegFastPathDeclines, FilesLibjpegMustMendGoToQt) {
     const std::string good = EncodeJpeg(Texture(64, 64, QImage::Format_RGB32), 80, false);
