@@ -177,11 +177,11 @@ void HelperRoundTrip(benchmark::State& state) {
 }
 
 const bool kRegistered = [] {
-    for (const TileCase& tile : kTileCases) RegisterMeasure(tile.name, 30, Tile, tile.texture);
-    RegisterMeasure("present_4k", 30, Present);
-    RegisterMeasure("load_jpeg_4096", 10, LoadJpeg);
-    RegisterMeasure("load_bmp_4096", 10, LoadBmp);
-    RegisterMeasure("step_ahead_4096", 10, StepAhead);
+    for (const TileCase& tile : kTileCases) RegisterMeasure(tile.name, 100, Tile, tile.texture);
+    RegisterMeasure("present_4k", 100, Present);
+    RegisterMeasure("load_jpeg_4096", 20, LoadJpeg);
+    RegisterMeasure("load_bmp_4096", 20, LoadBmp);
+    RegisterMeasure("step_ahead_4096", 20, StepAhead);
     RegisterMeasure("helper_roundtrip", 30, HelperRoundTrip);
     return true;
 }();
