@@ -47,7 +47,10 @@ std::optional<std::uint32_t> JpegRowShares::startAfter(std::uint32_t row) {
         }
     }
     if (startsGiven_ >= starts_.size()) return std::nullopt;
-    return starts_[startsGiven_++];
+    // Where skipping costs as much as decoding, the first thread does it all.
+    const std::uint32_t start = starts_[startsGiven_++];
+    if (start >= rows_) return std::nullopt;
+    return start;
 }
 
 std::optional<int> JpegRowShares::take(std::uint32_t row) {

@@ -111,18 +111,25 @@ INSTANTIATE_TEST_SUITE_P(Pictures, JpegRowSharing,
                                          Sharing{1555, 8, 3}, Sharing{512, 16, 8}));
 
 TEST(JpegRowShares, StartsTheSecondBandWhereBothThreadsEndTogether) {
-    // Skipping a row costs half of decoding it: the first thread decodes
-    // 2/3 of the rows in the time the second skips them and decodes the rest.
-    JpegRowShares shares(4096, 16, 2);
-    const std::optional<std::uint32_t> stop = shares.firstStop();
-    ASSERT_EQ(stop, 2048u);
-    for (std::uint32_t row = 0; row < *stop / 2;) row = shares.next(JpegRowShares::kFirstBand, row);
-    const std::optional<std::uint32_t> start = shares.startAfter(*stop);
-    ASSERT_TRUE(start.has_value());
-    EXPECT_NEAR(*start, 4096 * 2 / 3, 16);
-    EXPECT_EQ(*start % 16, 0u);
-    EXPECT_EQ(shares.take(*start), 1);
-    EXPECT_EQ(shares.next(JpegRowShares::kFirstBand, *start), *start);  // the first band ends there
+    // How far the first thread decoded while the second skipped to the first
+    // stop, halfway down, tells what skipping costs against decoding.
+    struct Case {
+        std::uint32_t decoded;
+        std::optional<std::uint32_t> start;
+    };
+    for (const Case& c : {Case{1024, 2720},  // half the cost: 2/3 of the rows, in whole steps
+                          Case{0, 2048},     // free: equal bands
+                          Case{2048, std::nullopt}}) {  // as dear as decoding: one thread
+        JpegRowShares shares(4096, 16, 2);
+        const std::optional<std::uint32_t> stop = shares.firstStop();
+        ASSERT_EQ(stop, 2048u);
+        for (std::uint32_t row = 0; row < c.decoded;)
+            row = shares.next(JpegRowShares::kFirstBand, row);
+        EXPECT_EQ(shares.startAfter(*stop), c.start) << c.decoded;
+        if (!c.start) continue;
+        EXPECT_EQ(shares.take(*c.start), 1);
+        EXPECT_EQ(shares.next(JpegRowShares::kFirstBand, *c.start), *c.start);  // its end
+    }
 }
 
 TEST(JpegRowShares, AFailureStopsEveryThreadAtItsNextCall) {
