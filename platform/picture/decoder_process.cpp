@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -222,17 +224,34 @@ int DecoderProcess::end() {
 
 namespace {
 
+// How often the dismissed are looked at while any is left: a killed helper
+// is gone within milliseconds, and none should linger as a zombie.
+constexpr int kReapLookMilliseconds = 25;
+
 std::vector<std::unique_ptr<DecoderProcess>>& Dismissed() {
     static std::vector<std::unique_ptr<DecoderProcess>> dismissed;
     return dismissed;
 }
 
+bool reapLookPending = false;
+
 }  // namespace
 
 void DecoderProcess::Dismiss(std::unique_ptr<DecoderProcess> process) {
     process->kill();
+    Dismissed().push_back(std::move(process));
+    ReapEndedDismissed();
+}
+
+void DecoderProcess::ReapEndedDismissed() {
     std::erase_if(Dismissed(), [](const auto& ended) { return ended->reapIfEnded(); });
-    if (!process->reapIfEnded()) Dismissed().push_back(std::move(process));
+    QCoreApplication* const application = QCoreApplication::instance();
+    if (Dismissed().empty() || !application || reapLookPending) return;
+    reapLookPending = true;
+    QTimer::singleShot(kReapLookMilliseconds, application, [] {
+        reapLookPending = false;
+        ReapEndedDismissed();
+    });
 }
 
 void DecoderProcess::ReapDismissed() { Dismissed().clear(); }

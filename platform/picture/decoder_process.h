@@ -50,15 +50,18 @@ class DecoderProcess {
     // False in a forked copy of the viewer that started it.
     bool startedHere() const;
 
-    // Kills the process's group and leaves the reaping to a later call, so
-    // that nobody waits for its teardown (a helper that mapped a large
-    // picture takes milliseconds to go). Each call reaps those ended since.
+    // Kills the process's group and reaps it once it has ended, so that
+    // nobody waits for its teardown (a helper that mapped a large picture
+    // takes milliseconds to go): looked at again shortly from the event loop
+    // while any dismissed process is left, and at each call.
     static void Dismiss(std::unique_ptr<DecoderProcess> process);
     // Reaps every dismissed process, waiting for those not yet ended.
     static void ReapDismissed();
 
   private:
     DecoderProcess(pid_t pid, UniqueFd socket, rlim_t memoryCeilingBytes);
+    // Reaps the dismissed processes that have ended.
+    static void ReapEndedDismissed();
     // Takes `pid` for this helper's, when it is a child of this process.
     bool adopt(pid_t pid);
     void kill();

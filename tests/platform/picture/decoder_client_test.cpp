@@ -56,6 +56,20 @@ std::set<std::string> Children() {
     return children;
 }
 
+// Those of Children() that have ended and wait to be reaped.
+std::set<std::string> Zombies() {
+    std::set<std::string> zombies;
+    for (const std::string& pid : Children()) {
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t nameEnd = line.rfind(')');
+        if (nameEnd != std::string::npos && line.compare(nameEnd, 4, ") Z ") == 0)
+            zombies.insert(pid);
+    }
+    return zombies;
+}
+
 std::string FailureOf(const std::string& path) {
     try {
         const QImage image = platform::LoadPicture(path);
@@ -107,6 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Misbehaviour{"ends_without_answer", "gave no answer"},
                     Misbehaviour{"takes_all_memory", "crashed"}),
     [](const testing::TestParamInfo<Misbehaviour>& info) { return std::string(info.param.mode); });
+
+TEST(DismissedDecoders, AreReapedWithoutWaitingForTheNextPicture) {
+    testsupport::TempFolder folder;
+    const std::string file = folder.write("a.bmp", picturetest::SolidBmp(3, 2, kColour));
+    ASSERT_EQ(platform::LoadPicture(file).size(), QSize(3, 2));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Zombies().empty(); }, 10'000));
+}
 
 // Each spare is asked to keep ready the memory of the picture last declared
 // (by a real helper here), or of the size expected, but never more than a
