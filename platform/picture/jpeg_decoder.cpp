@@ -11,7 +11,6 @@
 #include <csetjmp>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "platform/core/worker_pool.h"
 #include "platform/picture/decode_error.h"
