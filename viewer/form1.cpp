@@ -131,6 +131,7 @@ void Form1::Form_Load() {
     Shape1().top = static_cast<float>(picImage().y() - 2);
     Shape1().left = static_cast<float>(picImage().x() - 2);
     setFormWindowState(platform::WindowState::Maximized);
+    focusFileList();
 }
 
 void Form1::Form_Resize() {
@@ -154,6 +155,7 @@ void Form1::DriveList_Change() {
     try {
         DirList().setDrive(DriveList().drive());
         ResetView();
+        focusFileList();
     } catch (const std::exception&) {
         // A drive that can't be read (no medium, no access): back to the drive
         // of the folder shown, without a word.
@@ -168,12 +170,14 @@ void Form1::DirList_Change() {
     watchShownFolder();
     dropPictureWork();
     ResetView();
+    focusFileList();
 }
 
 void Form1::PatternCombo_Click() {
     FileList().setPattern(PatternFromLabel(PatternCombo().entry(PatternCombo().listIndex())));
     dropPictureWork();
     ResetView();
+    focusFileList();
 }
 
 void Form1::ResetView() {
@@ -212,6 +216,10 @@ void Form1::mn_End_Click() { EndProgram(); }
 
 Form1::ListedFile Form1::selectedEntry() const {
     return {fileList_->path(), fileList_->fileName(), fileList_->readCount()};
+}
+
+void Form1::focusFileList() {
+    if (!followingOthers_) FileList().setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::showShape(bool visible) {

@@ -87,6 +87,8 @@ class Form1 : public platform::Form {
     // click does, choosing the first filter that lists it when the chosen one
     // doesn't; a file no filter lists leaves its folder shown, nothing selected.
     void ShowFile(const platform::BytePath& path);
+    // ShowFile without the click: true when the file is now selected.
+    bool SelectFile(const platform::BytePath& path);
 
     // Measures the preview, tiles it over the window and frames the preview
     // (public for the benchmark that times it alone).
@@ -107,6 +109,9 @@ class Form1 : public platform::Form {
         bool operator==(const ListedFile&) const = default;
     };
     ListedFile selectedEntry() const;
+    // The failure path of a click that `started` showing a file: beep and
+    // failure title, unless another file is selected by now (then false).
+    bool showLoadFailure(const std::optional<ListedFile>& started);
     // Has the helpers decode the entries around the shown one, the next in
     // the direction of travel first.
     void decodeNeighboursAhead();
@@ -123,8 +128,16 @@ class Form1 : public platform::Form {
     void showZoomedView();
     void updateStatusBar();
 
-    // False, the user told why, when `argument` can't be opened.
+    // False, the user told why, when `argument` can't be opened. A file is
+    // selected, and shown once the window is on screen.
     bool openArgument(const platform::BytePath& argument);
+    // Shows the selected file as a click would, once the window has painted,
+    // unless the user has moved on meanwhile.
+    void showSelectionWhenPainted();
+    // Where the keyboard goes after start-up and after the user chose a
+    // drive, folder or filter: Down, Home and Del work from the first key.
+    // Changes that follow other programs leave the focus where it is.
+    void focusFileList();
     // The live folder and drives: other programs' changes to the shown
     // folder, and file systems mounted or unmounted.
     void watchShownFolder();
@@ -140,6 +153,10 @@ class Form1 : public platform::Form {
     // The shown folder as it was when watched: a mount over it makes it another.
     dev_t shownFolderDevice_ = 0;
     ino_t shownFolderInode_ = 0;
+    // Set while the window follows other programs' changes to folders and drives.
+    bool followingOthers_ = false;
+    // Whether the user has been told this run why the decoder can't start.
+    bool toldDecoderUnavailable_ = false;
     // Owned by the window's surface, as Qt children.
     platform::DriveListBox* driveList_ = nullptr;
     platform::DirListBox* dirList_ = nullptr;

@@ -4,6 +4,7 @@
 // selected one.
 #include <sys/stat.h>
 
+#include <QScopedValueRollback>
 #include <algorithm>
 
 #include "platform/core/failure.h"
@@ -40,6 +41,7 @@ void Form1::watchShownFolder() {
 
 void Form1::FolderWatch_Change(const platform::FolderChange& change) {
     platform::Guarded(tr("Following the folder"), [&] {
+        const QScopedValueRollback following(followingOthers_, true);
         if (change.folderGone) {
             moveToNearestFolder();
             return;
@@ -83,6 +85,7 @@ void Form1::followShownFile(const platform::FolderChange& change, const std::str
 
 void Form1::MountWatch_Change() {
     platform::Guarded(tr("Following the drives"), [this] {
+        const QScopedValueRollback following(followingOthers_, true);
         DriveList().reloadDrives();
         // Unmounted, or another file system mounted over it: the shown folder
         // is no longer the one read.

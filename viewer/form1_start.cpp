@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/core/failure.h"
+#include "platform/forms/after_paints.h"
 #include "platform/forms/services.h"
 #include "platform/fs/folder_listing.h"
 #include "viewer/form1.h"
@@ -39,7 +40,7 @@ bool Form1::openArgument(const platform::BytePath& argument) {
             DriveList().setDrive(argument);
             DirList().setPath(argument);
         } else if (S_ISREG(info.st_mode)) {
-            ShowFile(argument);
+            if (SelectFile(argument)) showSelectionWhenPainted();
         } else {
             throw platform::Failure("Cannot open \"" + argument +
                                     "\": it is neither a folder nor a file.");
@@ -52,7 +53,18 @@ bool Form1::openArgument(const platform::BytePath& argument) {
     }
 }
 
+void Form1::showSelectionWhenPainted() {
+    platform::CallAfterPendingPaints(this, tr("Showing the file"),
+                                     [this, wanted = selectedEntry()] {
+                                         if (selectedEntry() == wanted) FileList_Click();
+                                     });
+}
+
 void Form1::ShowFile(const platform::BytePath& path) {
+    if (SelectFile(path)) FileList_Click();
+}
+
+bool Form1::SelectFile(const platform::BytePath& path) {
     const size_t slash = path.find_last_of(platform::kPathSeparator);
     const platform::BytePath folder = slash == 0 ? platform::BytePath("/") : path.substr(0, slash);
     const std::string name = path.substr(slash + 1);
@@ -65,13 +77,13 @@ void Form1::ShowFile(const platform::BytePath& path) {
     int index = FileList().indexOf(name);
     if (index < 0) {
         const int filter = FilterListing(name);
-        if (filter < 0) return;
+        if (filter < 0) return false;
         PatternCombo().setListIndex(filter);
         index = FileList().indexOf(name);
-        if (index < 0) return;
+        if (index < 0) return false;
     }
     FileList().setListIndex(index);
-    FileList_Click();
+    return true;
 }
 
 }  // namespace viewer

@@ -61,18 +61,28 @@ void Form1::FileList_Click() {
     } catch (const platform::PictureLoadAbandoned&) {
         // A newer selection or the program's end took over.
         setMousePointer(platform::MousePointer::Default);
-    } catch (const std::exception&) {
-        if (started && selectedEntry() != *started) {
-            // The failure is of a file no longer selected.
-            setMousePointer(platform::MousePointer::Default);
-            return;
+    } catch (const platform::DecoderUnavailable& failure) {
+        // Every picture fails until the installation is mended: the first
+        // failure of the run says why.
+        if (showLoadFailure(started) && !toldDecoderUnavailable_) {
+            toldDecoderUnavailable_ = true;
+            platform::MessageBox(platform::DisplayText(failure.what()), QStringLiteral("Mosaivo"),
+                                 this);
         }
-        platform::Beep();
-        setMousePointer(platform::MousePointer::Default);
-        showShape(false);
-        ResetView();
-        setWindowTitle(FailureTitle());
+    } catch (const std::exception&) {
+        showLoadFailure(started);
     }
+}
+
+bool Form1::showLoadFailure(const std::optional<ListedFile>& started) {
+    setMousePointer(platform::MousePointer::Default);
+    // A failure of a file no longer selected is not shown.
+    if (started && selectedEntry() != *started) return false;
+    platform::Beep();
+    showShape(false);
+    ResetView();
+    setWindowTitle(FailureTitle());
+    return true;
 }
 
 void Form1::decodeNeighboursAhead() {

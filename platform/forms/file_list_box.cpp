@@ -115,6 +115,16 @@ bool IsSelectingButton(const QMouseEvent& event) { return event.button() == Qt::
 
 }  // namespace
 
+void FileListBox::focusInEvent(QFocusEvent* event) {
+    const bool noneSelected = listIndex() < 0;
+    QListView::focusInEvent(event);
+    // Gaining the focus by other means than a click, Qt makes the first entry
+    // current, and the first Down would then select the second: as in the
+    // classic list, the first arrow key selects the first entry.
+    if (noneSelected && listIndex() < 0)
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
 void FileListBox::mousePressEvent(QMouseEvent* event) {
     if (!IsSelectingButton(*event)) {
         event->accept();

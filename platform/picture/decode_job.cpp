@@ -63,7 +63,10 @@ DecodeJob::DecodeJob(std::unique_ptr<DecoderProcess> helper, OpenedPictureFile f
 DecodeJob::~DecodeJob() = default;
 
 QImage DecodeJob::takePicture() {
-    if (!failure_.empty()) throw DecodeError(failure_);
+    if (!failure_.empty()) {
+        if (decoderFailedToStart_) throw DecoderStartError(failure_);
+        throw DecodeError(failure_);
+    }
     return std::move(picture_);
 }
 
@@ -125,6 +128,9 @@ void DecodeJob::readAnswers() {
                     return;
             }
         }
+    } catch (const DecoderStartError& error) {
+        decoderFailedToStart_ = true;
+        finish({}, error.what());
     } catch (const DecodeError& error) {
         finish({}, error.what());
     }

@@ -71,6 +71,8 @@ class DecodeJob : public QObject {
     PagesMapped pages_ = PagesMapped::AsRead;
     QImage picture_;
     std::string failure_;
+    // The failure is the decoder program's, not the picture's.
+    bool decoderFailedToStart_ = false;
 };
 
 }  // namespace platform::picture

@@ -29,7 +29,7 @@ namespace platform::picture {
 namespace {
 
 [[noreturn]] void ThrowStartFailure(int error) {
-    throw DecodeError("the picture decoder could not be started: " + ErrnoText(error));
+    throw DecoderStartError::Because(ErrnoText(error));
 }
 
 // Through syscall(): Debian 12's <sys/pidfd.h> lacks C linkage for C++.
@@ -128,7 +128,7 @@ bool DecoderProcess::readReady() {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
         ThrowStartFailure(errno);
     }
-    if (packet->closed) throw DecodeError("the picture decoder could not be started");
+    if (packet->closed) throw DecoderStartError::Because("it ended before it was ready");
     Message ready{};
     if (!packet->cutShort && packet->descriptors.empty() && packet->bytes.size() == sizeof ready)
         std::memcpy(&ready, packet->bytes.data(), sizeof ready);

@@ -22,8 +22,6 @@
 namespace platform::picture {
 namespace {
 
-constexpr char kHelperName[] = "mosaivo-decoder";
-
 // Helpers started ahead, forked or being forked. Two, so that a quick second
 // step (the picture decoded ahead, then its neighbour) finds one too.
 constexpr std::size_t kSpareHelpers = 2;
@@ -62,13 +60,14 @@ BytePath HelperProgram() {
     static const BytePath found = [] {
         const BytePath folder = ProgramFolder();
         for (const BytePath& candidate :
-             {JoinPath(folder, kHelperName),
-              JoinPath(JoinPath(ParentFolder(folder), "libexec/mosaivo"), kHelperName)})
+             {JoinPath(folder, kDecoderProgramName),
+              JoinPath(JoinPath(ParentFolder(folder), "libexec/mosaivo"), kDecoderProgramName)})
             if (access(candidate.c_str(), X_OK) == 0) return candidate;
         return BytePath();
     }();
     if (found.empty())
-        throw DecodeError(std::string("the picture decoder ") + kHelperName + " is missing");
+        throw DecoderStartError::Because(
+            "it is neither beside the program nor in ../libexec/mosaivo");
     return found;
 }
 
@@ -98,7 +97,7 @@ void SendStart(DecoderProcess& server, int helperSocket, std::uint64_t readyByte
     if (!SendPacket(server.socket(),
                     std::string_view(reinterpret_cast<const char*>(&start), sizeof start),
                     helperSocket))
-        throw DecodeError("the picture decoder could not be started: " + ErrnoText(errno));
+        throw DecoderStartError::Because(ErrnoText(errno));
 }
 
 // Asks the fork server for a helper, which keeps `readyBytes` of picture
@@ -106,13 +105,13 @@ void SendStart(DecoderProcess& server, int helperSocket, std::uint64_t readyByte
 std::unique_ptr<DecoderProcess> NewHelper(const BytePath& program, std::uint64_t readyBytes) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
-        throw DecodeError("the picture decoder could not be started: " + ErrnoText(errno));
+        throw DecoderStartError::Because(ErrnoText(errno));
     UniqueFd viewerEnd(ends[0]);
     const UniqueFd helperEnd(ends[1]);
     DecoderProcess& server = ForkServerOf(program);
     try {
         SendStart(server, helperEnd.get(), readyBytes);
-    } catch (const DecodeError&) {
+    } catch (const DecoderStartError&) {
         // The server ended since it was last asked: once more with a new one.
         ForkServer().reset();
         SendStart(ForkServerOf(program), helperEnd.get(), readyBytes);

@@ -45,12 +45,26 @@ void AwaitDecoding(picture::DecodeJob& job, const QString& name) {
                                    "\" gave way to a newer request.");
 }
 
+// Runs one step of loading `name`; a decoder that can't be started becomes
+// DecoderUnavailable, any other failure one naming the file.
+template <typename Step>
+auto Loading(const QString& name, Step step) -> decltype(step()) {
+    return picture::NamingFailures(name, [&] {
+        try {
+            return step();
+        } catch (const picture::DecoderStartError& error) {
+            throw DecoderUnavailable("Cannot show \"" + name.toStdString() + "\": " + error.what() +
+                                     ".");
+        }
+    });
+}
+
 }  // namespace
 
 QImage LoadPicture(const BytePath& path) {
     if (path.empty()) return QImage();
     const QString name = DisplayText(path);
-    std::unique_ptr<picture::DecodeJob> job = picture::NamingFailures(name, [&] {
+    std::unique_ptr<picture::DecodeJob> job = Loading(name, [&] {
         picture::OpenedPictureFile file = picture::OpenPictureFile(path);
         if (std::unique_ptr<picture::DecodeJob> ahead =
                 picture::TakeDecodedAhead(path, file.identity))
@@ -58,7 +72,7 @@ QImage LoadPicture(const BytePath& path) {
         return picture::StartDecoding(std::move(file));
     });
     AwaitDecoding(*job, name);
-    return picture::NamingFailures(name, [&] { return job->takePicture(); });
+    return Loading(name, [&] { return job->takePicture(); });
 }
 
 void AbandonPictureLoads() {

@@ -28,6 +28,14 @@ class PictureLoadAbandoned : public Failure {
     using Failure::Failure;
 };
 
+// LoadPicture throws this, naming the file and why, when the picture decoder
+// program itself can't be started: every picture fails alike until the
+// installation is mended, so the user is best told why.
+class DecoderUnavailable : public Failure {
+  public:
+    using Failure::Failure;
+};
+
 // Abandons every load now waiting for its helper, as a newer selection does.
 void AbandonPictureLoads();
 

@@ -65,17 +65,25 @@ class Display:
                 process.kill()
 
 
+BUILT_DECODER = object()
+
+
 class Program:
     """A copy of the program in a folder of its own, as a user unpacks it next to
     their textures: it starts browsing in the folder holding the program file,
     or where `args` say. `command` runs another copy (an installed one) instead."""
 
-    def __init__(self, display, build_dir, folder, env=None, args=(), command=None):
+    def __init__(self, display, build_dir, folder, env=None, args=(), command=None,
+                 decoder=BUILT_DECODER):
+        """`decoder` is the program put beside it as its picture decoder: the
+        one built by default, None for none."""
         self.display = display
         self.folder = folder
-        for name in ("mosaivo", "mosaivo-decoder"):
-            source = os.path.join(build_dir, name)
-            if os.path.exists(source):
+        if decoder is BUILT_DECODER:
+            decoder = os.path.join(build_dir, "mosaivo-decoder")
+        for name, source in (("mosaivo", os.path.join(build_dir, "mosaivo")),
+                             ("mosaivo-decoder", decoder)):
+            if source and os.path.exists(source):
                 # Copied beside and renamed into place: a copy started from this
                 # folder before may still be running (a child it forked ending),
                 # and a running program file can't be written over.
@@ -180,7 +188,7 @@ class DesktopTestCase(unittest.TestCase):
         self.addCleanup(shutil.rmtree, folder, True)
         return folder
 
-    def start(self, build_dir, folder, env=None, args=(), command=None):
-        program = Program(self.display, build_dir, folder, env, args, command)
+    def start(self, build_dir, folder, env=None, args=(), command=None, decoder=BUILT_DECODER):
+        program = Program(self.display, build_dir, folder, env, args, command, decoder)
         self.addCleanup(program.close)
         return program

@@ -57,11 +57,11 @@ class ShownFileTest(DesktopTestCase):
         program.wait_title(BASE_TITLE)
         program.focus_file_list()
         # Home starts the slow load; the rest arrives while it runs: the next
-        # file, then the folder list, its last entry (sub) opened, back to the
-        # file list and onto its second entry, the index the first folder's
-        # next file had.
+        # file, then the folder list, its last entry (sub) opened, which puts
+        # the keys on the file list, and onto its second entry, the index the
+        # first folder's next file had.
         self.display.xdotool("key", "--clearmodifiers", "--delay", "20", "Home", "Down",
-                             "shift+Tab", "End", "Return", "Tab", "Home", "Down")
+                             "shift+Tab", "End", "Return", "Home", "Down")
         program.wait_title(self.title_of(sub, "sub1.bmp", 21), timeout=30)
         program.type_keys("Delete")
         program.wait_title(self.title_of(sub, "sub0.bmp", 20))

@@ -81,9 +81,12 @@ TEST_F(Drives, CrossingAMountPointEitherWayMovesTheDriveSelectorAlong) {
     EXPECT_EQ(form_->DriveList().drive(), startDrive);
     EXPECT_EQ(driveChanges_, 0) << "following the folder list raises no Change";
 
-    // Each drive comes back to the folder it was left in.
+    // Each drive comes back to the folder it was left in; the keys then go to
+    // its files.
+    form_->DriveList().setFocus();
     chooseDrive(mountPoint);
     EXPECT_EQ(form_->DirList().path(), inner);
+    EXPECT_EQ(form_->focusWidget(), &form_->FileList());
     chooseDrive(startDrive);
     EXPECT_EQ(form_->DirList().path(), folder_.path());
     EXPECT_EQ(driveChanges_, 2);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,14 +9,17 @@
 #include <QMenuBar>
 #include <QTest>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
 #include "platform/core/mount_table.h"
 #include "platform/core/test_seam.h"
+#include "platform/picture/decoder_start.h"
 #include "tests/platform/picture/picture_fixtures.h"
 #include "tests/support/own_drives.h"
 #include "tests/viewer/form1_fixture.h"
+#include "viewer/rules/filters.h"
 #include "viewer/rules/titles.h"
 
 namespace viewer::testing {
@@ -128,6 +132,51 @@ TEST_F(Form1Test, ArrowKeysStepThroughTheFolder) {
     EXPECT_EQ(form_->windowTitle(), TitleFor(second, 6, 5));
     QTest::keyClick(&form_->FileList(), Qt::Key_Up);
     EXPECT_EQ(form_->windowTitle(), TitleFor(first, 8, 4));
+}
+
+TEST_F(Form1Test, TheFirstKeysGoToTheFileListAfterStartAndEachChange) {
+    const std::string first = SaveTexture(folder_, "a.bmp", DistinctTexture(8, 4));
+    const std::string second = SaveTexture(folder_, "b.bmp", DistinctTexture(6, 5));
+    folder_.makeFolder("inner");
+    start();
+    const auto typed = [&](Qt::Key key) { QTest::keyClick(form_->focusWidget(), key); };
+    // After start-up, then after a filter and a folder chosen (a drive chosen:
+    // see the drives' tests).
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] { form_->PatternCombo().setListIndex(kDefaultFilterIndex); },
+        [&] {
+            openFolder(folder_.file("inner"));
+            openFolder(folder_.path());
+        },
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(&change - changes);
+        change();
+        ASSERT_EQ(form_->focusWidget(), &form_->FileList());
+        // Nothing is selected yet: the first Down shows the first file.
+        typed(Qt::Key_Down);
+        EXPECT_EQ(form_->windowTitle(), TitleFor(first, 8, 4));
+        typed(Qt::Key_End);
+        EXPECT_EQ(form_->windowTitle(), TitleFor(second, 6, 5));
+        form_->DriveList().setFocus();
+    }
+}
+
+TEST_F(Form1Test, ADecoderThatCannotStartIsNamedOnceAndEveryFileFails) {
+    SaveTexture(folder_, "a.bmp", DistinctTexture(8, 4));
+    SaveTexture(folder_, "b.bmp", DistinctTexture(6, 5));
+    const platform::ScopedOverride<platform::picture::DecoderOverrides> missing(
+        {.program = folder_.file("no-such-decoder"), .baseDeadline = {}});
+    start();
+    for (const int entry : {0, 1, 0}) {
+        clickEntry(entry);
+        EXPECT_EQ(form_->windowTitle(), FailureTitle());
+    }
+    EXPECT_EQ(beeps_, 3);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_THAT(messages_.front().toStdString(),
+                ::testing::HasSubstr("the picture decoder mosaivo-decoder could not be started"));
 }
 
 TEST_F(Form1Test, OnePixelWideTextureShowsWithoutTiles) {
