@@ -14,9 +14,9 @@
 #include "bench/support/paired.h"
 #include "bench/support/shown_form.h"
 #include "platform/core/worker_pool.h"
-#include "platform/picture/decode_ahead.h"
-#include "platform/picture/decode_picture.h"
-#include "platform/picture/decoder_start.h"
+#include "platform/picture/client/decode_ahead.h"
+#include "platform/picture/client/decoder_start.h"
+#include "platform/picture/codecs/decode_picture.h"
 
 namespace bench {
 namespace {
@@ -167,7 +167,7 @@ void HelperRoundTrip(benchmark::State& state) {
                 [&] {
                     limitWindow.show(1);
                     ReadWholeFile(limitFolder + "/b.bmp", bytes);
-                    benchmark::DoNotOptimize(platform::DecodePicture(
+                    benchmark::DoNotOptimize(platform::picture::DecodePicture(
                         QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())),
                         "b.bmp"));
                 },

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/core/row_runs.h"
-#include "platform/picture/large_image.h"
+#include "platform/picture/shared/large_image.h"
 
 namespace viewer {
 namespace {
@@ -262,7 +262,8 @@ QImage MakeTextureView(const QImage& texture, QSize tile, bool rolledByHalf, QSi
         MakeAxis(source.width(), tile.width(), rolledByHalf ? tile.width() / 2 : 0, shown.width());
     const Axis rows = MakeAxis(source.height(), tile.height(), rolledByHalf ? tile.height() / 2 : 0,
                                shown.height());
-    QImage view = platform::NewLargeImage(shown.width(), shown.height(), QImage::Format_RGB32);
+    QImage view =
+        platform::picture::NewLargeImage(shown.width(), shown.height(), QImage::Format_RGB32);
     if (view.isNull()) throw std::bad_alloc();
     if (columns.oneTapEach() && rows.oneTapEach())
         Gather(source, columns, rows, view);

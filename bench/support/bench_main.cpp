@@ -6,7 +6,7 @@
 #include <QApplication>
 
 #include "bench/support/bench_data.h"
-#include "platform/picture/decoder_start.h"
+#include "platform/picture/client/decoder_start.h"
 
 int main(int argc, char** argv) {
     bench::UseBenchEnvironment();

@@ -9,7 +9,7 @@
 #include "platform/core/worker_pool.h"
 #include "platform/forms/bitblt.h"
 #include "platform/forms/event_guard.h"
-#include "platform/picture/large_image.h"
+#include "platform/picture/shared/large_image.h"
 
 namespace platform {
 namespace {
@@ -42,11 +42,11 @@ QColor Surface::background() const { return palette().color(QPalette::Window); }
 QImage& Surface::backingImage() {
     if (backing_.size() != fitted_) {
         // Page faults in 2 MiB steps, on all the cores: a 4K image is quickly made.
-        backing_ = NewLargeImage(fitted_.width(), fitted_.height(), QImage::Format_RGB32);
+        backing_ = picture::NewLargeImage(fitted_.width(), fitted_.height(), QImage::Format_RGB32);
         plain_ = true;
     }
     if (plain_) {
-        FillOnAllCores(backing_, background().rgb());
+        picture::FillOnAllCores(backing_, background().rgb());
         plain_ = false;
     }
     return backing_;
@@ -114,8 +114,9 @@ void Surface::fitBackingImage() {
         backing_ = QImage();
     } else {
         // Keep what was drawn; new parts get the background colour.
-        QImage grown = NewLargeImage(fitted.width(), fitted.height(), QImage::Format_RGB32);
-        FillOnAllCores(grown, background().rgb());
+        QImage grown =
+            picture::NewLargeImage(fitted.width(), fitted.height(), QImage::Format_RGB32);
+        picture::FillOnAllCores(grown, background().rgb());
         QPainter painter(&grown);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(0, 0, backing_);

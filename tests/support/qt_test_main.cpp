@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "platform/picture/decoder_start.h"
+#include "platform/picture/client/decoder_start.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "platform/core/failure.h"
-#include "platform/picture/decode_picture.h"
-#include "platform/picture/picture_limits.h"
+#include "platform/picture/codecs/decode_picture.h"
+#include "platform/picture/shared/picture_limits.h"
 
 namespace picturefuzz {
 namespace {
@@ -36,7 +36,7 @@ bool IsShowable(const QImage& image) {
 
 void DecodeCheckingOutcome(const QByteArray& bytes) {
     try {
-        FUZZ_CHECK(IsShowable(platform::DecodePicture(bytes, "fuzz input")));
+        FUZZ_CHECK(IsShowable(platform::picture::DecodePicture(bytes, "fuzz input")));
     } catch (const platform::Failure& failure) {
         FUZZ_CHECK(std::string_view(failure.what()).starts_with("Cannot show \"fuzz input\": "));
     }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/picture/decode_error.h"
+#include "platform/picture/shared/decode_error.h"
 #include "tests/fuzz/fuzz_check.h"
 
 // Shared by the picture loader's fuzz targets. Linking it also sets up, once

@@ -1,7 +1,7 @@
 // Our DDS reader, block formats and all, on any bytes.
 #include <string_view>
 
-#include "platform/picture/dds_decoder.h"
+#include "platform/picture/codecs/dds_decoder.h"
 #include "tests/fuzz/picture/fuzz_picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

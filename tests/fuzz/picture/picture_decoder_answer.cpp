@@ -13,15 +13,15 @@
 
 #include "platform/core/socket_packet.h"
 #include "platform/core/unique_fd.h"
-#include "platform/picture/decode_error.h"
-#include "platform/picture/decoder_answer.h"
-#include "platform/picture/picture_limits.h"
+#include "platform/picture/client/decoder_answer.h"
+#include "platform/picture/shared/decode_error.h"
+#include "platform/picture/shared/picture_limits.h"
 #include "tests/fuzz/picture/fuzz_picture.h"
 
 namespace {
 
 using platform::UniqueFd;
-namespace protocol = platform::decoder_protocol;
+namespace protocol = platform::picture::protocol;
 
 // Small enough that a fuzzer's run stays quick.
 constexpr std::uint32_t kMostMemfdBytes = 1 << 24;

@@ -1,7 +1,7 @@
 // libOpenEXR through our stream and limits: any library error must end as a DecodeError.
 #include <string_view>
 
-#include "platform/picture/exr_decoder.h"
+#include "platform/picture/codecs/exr_decoder.h"
 #include "tests/fuzz/picture/fuzz_picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

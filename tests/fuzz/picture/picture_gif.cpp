@@ -2,7 +2,7 @@
 // image data as giflib decodes it from memory.
 #include <string_view>
 
-#include "platform/picture/gif_decoder.h"
+#include "platform/picture/codecs/gif_decoder.h"
 #include "tests/fuzz/picture/fuzz_picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

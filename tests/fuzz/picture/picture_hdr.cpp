@@ -1,7 +1,7 @@
 // Our Radiance reader: header lines, resolution line and both scanline forms.
 #include <string_view>
 
-#include "platform/picture/radiance_decoder.h"
+#include "platform/picture/codecs/radiance_decoder.h"
 #include "tests/fuzz/picture/fuzz_picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,7 +4,7 @@
 // skipped.
 #include <string_view>
 
-#include "platform/picture/wmf_decoder.h"
+#include "platform/picture/codecs/wmf_decoder.h"
 #include "tests/fuzz/picture/fuzz_picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

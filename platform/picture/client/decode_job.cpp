@@ -1,0 +1,159 @@
+#include "platform/picture/client/decode_job.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
+#include "platform/core/failure.h"
+#include "platform/core/socket_packet.h"
+#include "platform/picture/client/decoder_answer.h"
+#include "platform/picture/client/decoder_budget.h"
+#include "platform/picture/protocol/decoder_protocol.h"
+#include "platform/picture/shared/decode_error.h"
+#include "platform/picture/shared/picture_limits.h"
+
+namespace platform::picture {
+namespace {
+
+using protocol::Kind;
+using protocol::Message;
+
+// A message of no fields but its kind, with `file` attached when it is
+// valid; false when the helper is gone.
+bool SendToHelper(int socket, Kind kind, int file = -1) {
+    Message message{};
+    message.magic = protocol::kMagic;
+    message.kind = kind;
+    return SendPacket(
+        socket, std::string_view(reinterpret_cast<const char*>(&message), sizeof message), file);
+}
+
+// Why a helper ended without its final answer.
+std::string ReasonForEnd(int status) {
+    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
+        return "damaged picture (decoding took too long)";
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
+        return "damaged picture (the decoder broke out of its sandbox and was stopped)";
+    if (WIFSIGNALED(status)) return "damaged picture (the decoder crashed on it)";
+    return "the picture decoder gave no answer";
+}
+
+}  // namespace
+
+DecodeJob::DecodeJob(std::unique_ptr<DecoderProcess> helper, OpenedPictureFile file,
+                     std::chrono::milliseconds baseDeadline)
+    : helper_(std::move(helper)),
+      file_(std::move(file.fd)),
+      identity_(file.identity),
+      started_(std::chrono::steady_clock::now()),
+      baseDeadline_(baseDeadline),
+      answers_(helper_->socket(), QSocketNotifier::Read) {
+    deadline_.setSingleShot(true);
+    deadline_.setTimerType(Qt::CoarseTimer);
+    connect(&deadline_, &QTimer::timeout, this,
+            [this] { finish({}, "damaged picture (decoding took too long)"); });
+    deadline_.start(baseDeadline_);
+    connect(&answers_, &QSocketNotifier::activated, this, [this] { readAnswers(); });
+    // A spare has usually said Ready long before.
+    requestOnceReady();
+}
+
+DecodeJob::~DecodeJob() = default;
+
+QImage DecodeJob::takePicture() {
+    if (!failure_.empty()) {
+        if (decoderFailedToStart_) throw DecoderStartError(failure_);
+        throw DecodeError(failure_);
+    }
+    return std::move(picture_);
+}
+
+void DecodeJob::abandon() {
+    if (finished_) return;
+    abandoned_ = true;
+    finish({}, "abandoned");
+}
+
+bool DecodeJob::requestOnceReady() {
+    if (!file_.valid()) return true;
+    if (!helper_->readReady()) return false;
+    ended_ = std::make_unique<QSocketNotifier>(helper_->exitNotice(), QSocketNotifier::Read);
+    connect(ended_.get(), &QSocketNotifier::activated, this, [this] { helperEnded(); });
+    helper_->allowMemory(decoder_budget::MemoryFor(static_cast<std::uint64_t>(identity_.size), 0));
+    if (!SendToHelper(helper_->socket(), Kind::Request, file_.get()))
+        throw DecodeError("the picture decoder could not be reached: " + ErrnoText(errno));
+    file_.close();  // the helper holds its own copy now
+    return true;
+}
+
+void DecodeJob::readAnswers() {
+    try {
+        if (!requestOnceReady()) return;
+        while (!finished_) {
+            std::optional<DecoderPacket> packet = ReceiveDecoderPacket(helper_->socket());
+            if (!packet) return;
+            switch (packet->header.kind) {
+                case Kind::Declared: {
+                    const Message& size = packet->header;
+                    if (declaredBytes_ != 0 || size.width == 0 || size.height == 0)
+                        throw DecodeError("the picture decoder gave an unusable answer (size)");
+                    // A header claiming more than the limit gets no more than
+                    // the largest picture; the decoder itself says why it fails.
+                    const std::uint64_t pixels = std::min<std::uint64_t>(
+                        std::uint64_t{size.width} * size.height, kMaxPixels);
+                    declaredBytes_ = pixels * 4;
+                    helper_->allowMemory(decoder_budget::MemoryFor(
+                        static_cast<std::uint64_t>(identity_.size), pixels));
+                    // A helper gone meanwhile is told of by its end.
+                    static_cast<void>(SendToHelper(helper_->socket(), Kind::Allowed));
+                    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - started_);
+                    deadline_.start(
+                        std::max(std::chrono::milliseconds(1),
+                                 decoder_budget::WallClockFor(pixels, baseDeadline_) - elapsed));
+                    emit sizeDeclared();
+                    break;
+                }
+                case Kind::Picture:
+                    finish(PictureFromPacket(std::move(*packet), pages_), {});
+                    break;
+                case Kind::Failure:
+                    finish({}, ReasonFromPacket(*packet));
+                    break;
+                default:
+                    // A closed socket: the helper's end tells why.
+                    answers_.setEnabled(false);
+                    return;
+            }
+        }
+    } catch (const DecoderStartError& error) {
+        decoderFailedToStart_ = true;
+        finish({}, error.what());
+    } catch (const DecodeError& error) {
+        finish({}, error.what());
+    }
+}
+
+void DecodeJob::helperEnded() {
+    // Whatever it sent before it ended is still in the socket.
+    readAnswers();
+    if (!finished_) finish({}, ReasonForEnd(helper_->end()));
+}
+
+void DecodeJob::finish(QImage picture, std::string failure) {
+    if (finished_) return;
+    finished_ = true;
+    picture_ = std::move(picture);
+    failure_ = std::move(failure);
+    answers_.setEnabled(false);
+    if (ended_) ended_->setEnabled(false);
+    deadline_.stop();
+    // Stopped at once, whatever it was doing; reaped later.
+    DecoderProcess::Dismiss(std::move(helper_));
+    emit done();
+}
+
+}  // namespace platform::picture

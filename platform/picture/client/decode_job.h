@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/picture/client/decoder_answer.h"
+#include "platform/picture/client/decoder_process.h"
+#include "platform/picture/shared/picture_file.h"
+
+namespace platform::picture {
+
+// One picture file being decoded by one helper, driven by the event loop: the
+// file's descriptor goes out with the request once the helper is Ready, the helper's answers come
+// in as the socket turns readable, and a helper that ends without an answer or passes its deadline
+// fails the job. The deadline and the helper's limits grow once the helper has declared the
+// picture's size. The job says when the size is declared and when it is done; whoever started
+// it (the spare helpers' pool) listens.
+class DecodeJob : public QObject {
+    Q_OBJECT
+  public:
+    // The deadline is `baseDeadline` and grows with the declared size. Throws DecodeError when
+    // the request can't be handed over.
+    DecodeJob(std::unique_ptr<DecoderProcess> helper, OpenedPictureFile file,
+              std::chrono::milliseconds baseDeadline);
+    ~DecodeJob() override;
+
+    const FileIdentity& identity() const { return identity_; }
+    bool finished() const { return finished_; }
+    bool abandoned() const { return abandoned_; }
+    // Bytes of pixels the job holds once finished, or the helper said the
+    // picture has while it decodes (0 until it says).
+    std::uint64_t pixelBytes() const {
+        return finished_ ? static_cast<std::uint64_t>(picture_.sizeInBytes()) : declaredBytes_;
+    }
+    // The helper's picture once finished; throws DecodeError with the reason
+    // it failed for.
+    QImage takePicture();
+    // Stops the helper now; the job finishes as abandoned.
+    void abandon();
+    // The shown picture's pages are mapped as drawing first reads them (a
+    // window's worth of a 4096 × 4096 texture is a quarter of them); a
+    // picture decoded ahead has all of them mapped when it arrives instead,
+    // before the click that shows it.
+    void mapAllPagesOnArrival() { pages_ = PagesMapped::AllAtOnce; }
+
+  signals:
+    // The helper has declared the picture's size: pixelBytes() says it.
+    void sizeDeclared();
+    // Finished: with the picture, a failure, or abandoned.
+    void done();
+
+  private:
+    // Hands the request over once the helper is Ready; false until then.
+    bool requestOnceReady();
+    void readAnswers();
+    void helperEnded();
+    void finish(QImage picture, std::string failure);
+
+    std::unique_ptr<DecoderProcess> helper_;
+    UniqueFd file_;  // until the request is handed over
+    FileIdentity identity_;
+    std::chrono::steady_clock::time_point started_;
+    std::chrono::milliseconds baseDeadline_;
+    QSocketNotifier answers_;
+    std::unique_ptr<QSocketNotifier> ended_;  // once the helper is Ready
+    QTimer deadline_;
+    std::uint64_t declaredBytes_ = 0;
+    bool finished_ = false;
+    bool abandoned_ = false;
+    PagesMapped pages_ = PagesMapped::AsRead;
+    QImage picture_;
+    std::string failure_;
+    // The failure is the decoder program's, not the picture's.
+    bool decoderFailedToStart_ = false;
+};
+
+}  // namespace platform::picture

@@ -1,0 +1,202 @@
+#include "platform/picture/client/decoder_start.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/core/failure.h"
+#include "platform/core/program_facts.h"
+#include "platform/core/socket_packet.h"
+#include "platform/picture/client/decoder_budget.h"
+#include "platform/picture/protocol/decoder_protocol.h"
+#include "platform/picture/shared/decode_error.h"
+
+namespace platform::picture {
+namespace {
+
+// Helpers started ahead, forked or being forked. Two, so that a quick second
+// step (the picture decoded ahead, then its neighbour) finds one too.
+constexpr std::size_t kSpareHelpers = 2;
+
+// A process of `program`'s: the fork server or a helper it forked.
+struct ProgramProcess {
+    BytePath program;
+    std::unique_ptr<DecoderProcess> process;
+};
+
+std::optional<ProgramProcess>& ForkServer() {
+    static std::optional<ProgramProcess> server;
+    return server;
+}
+
+std::vector<ProgramProcess>& Spares() {
+    static std::vector<ProgramProcess> spares;
+    return spares;
+}
+
+// Whether a top-up of the spares is queued and still wanted.
+bool& TopUpWanted() {
+    static bool wanted = false;
+    return wanted;
+}
+
+// The picture memory spares are asked to keep ready.
+std::uint64_t& ExpectedPictureBytes() {
+    static std::uint64_t bytes = 0;
+    return bytes;
+}
+
+// Beside the program in the build folder; under libexec once installed.
+BytePath HelperProgram() {
+    if (const auto& program = Overrides<DecoderOverrides>().program) return *program;
+    static const BytePath found = [] {
+        const BytePath folder = ProgramFolder();
+        for (const BytePath& candidate :
+             {JoinPath(folder, kDecoderProgramName),
+              JoinPath(JoinPath(ParentFolder(folder), "libexec/mosaivo"), kDecoderProgramName)})
+            if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        return BytePath();
+    }();
+    if (found.empty())
+        throw DecoderStartError::Because(
+            "it is neither beside the program nor in ../libexec/mosaivo");
+    return found;
+}
+
+bool Usable(const ProgramProcess& process, const BytePath& program) {
+    return process.program == program && process.process->startedHere() &&
+           !process.process->hasEnded();
+}
+
+// The fork server of `program`, started now unless one runs. One of another
+// program, or ended, or of the process this one was forked from, is let go.
+DecoderProcess& ForkServerOf(const BytePath& program) {
+    std::optional<ProgramProcess>& server = ForkServer();
+    if (!server || !Usable(*server, program)) {
+        server.reset();
+        server =
+            ProgramProcess{program, DecoderProcess::Spawn(program, decoder_budget::kBaseMemoryBytes,
+                                                          decoder_budget::kMemoryCeilingBytes)};
+    }
+    return *server->process;
+}
+
+void SendStart(DecoderProcess& server, int helperSocket, std::uint64_t readyBytes) {
+    protocol::Message start{};
+    start.magic = protocol::kMagic;
+    start.kind = protocol::Kind::Start;
+    start.bytes = readyBytes;
+    if (!SendPacket(server.socket(),
+                    std::string_view(reinterpret_cast<const char*>(&start), sizeof start),
+                    helperSocket))
+        throw DecoderStartError::Because(ErrnoText(errno));
+}
+
+// Asks the fork server for a helper, which keeps `readyBytes` of picture
+// memory ready; it says Ready on its socket once forked and ready.
+std::unique_ptr<DecoderProcess> NewHelper(const BytePath& program, std::uint64_t readyBytes) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        throw DecoderStartError::Because(ErrnoText(errno));
+    UniqueFd viewerEnd(ends[0]);
+    const UniqueFd helperEnd(ends[1]);
+    DecoderProcess& server = ForkServerOf(program);
+    try {
+        SendStart(server, helperEnd.get(), readyBytes);
+    } catch (const DecoderStartError&) {
+        // The server ended since it was last asked: once more with a new one.
+        ForkServer().reset();
+        SendStart(ForkServerOf(program), helperEnd.get(), readyBytes);
+    }
+    return std::make_unique<DecoderProcess>(std::move(viewerEnd),
+                                            decoder_budget::kMemoryCeilingBytes);
+}
+
+// The oldest spare of `program` still waiting for its request (the likeliest
+// to be ready), or null. Spares of another program or of the process this one
+// was forked from are let go.
+std::unique_ptr<DecoderProcess> TakeSpare(const BytePath& program) {
+    while (!Spares().empty()) {
+        ProgramProcess spare = std::move(Spares().front());
+        Spares().erase(Spares().begin());
+        if (Usable(spare, program)) return std::move(spare.process);
+    }
+    return nullptr;
+}
+
+// A failure to start one now shows at the next picture, which tries again.
+void TopUpSpares() {
+    TopUpWanted() = false;
+    try {
+        const BytePath program = HelperProgram();
+        while (Spares().size() < kSpareHelpers)
+            Spares().push_back({program, NewHelper(program, ExpectedPictureBytes())});
+    } catch (const DecodeError&) {
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file) {
+    const BytePath program = HelperProgram();
+    std::unique_ptr<DecoderProcess> helper = TakeSpare(program);
+    try {
+        if (helper) helper->readReady();
+    } catch (const DecodeError&) {
+        helper.reset();  // lost before it was forked (its server ended): a new one
+    }
+    // Wanted at once, it has no time to make memory ready.
+    if (!helper) helper = NewHelper(program, 0);
+    auto job = std::make_unique<DecodeJob>(
+        std::move(helper), std::move(file),
+        Overrides<DecoderOverrides>().baseDeadline.value_or(decoder_budget::kBaseWallClock));
+    DecodeJob* const started = job.get();
+    QObject::connect(started, &DecodeJob::sizeDeclared, started,
+                     [started] { ExpectPicturesOf(started->pixelBytes()); });
+    QObject::connect(started, &DecodeJob::done, started, &StartSparesWhenIdle);
+    return job;
+}
+
+void StartSparesWhenIdle() {
+    QCoreApplication* const application = QCoreApplication::instance();
+    if (!application) return TopUpSpares();
+    if (std::exchange(TopUpWanted(), true)) return;
+    // A timer of no delay fires once the event loop has nothing else to do:
+    // after the window has painted what the caller showed.
+    QTimer::singleShot(0, application, [] {
+        if (TopUpWanted()) TopUpSpares();
+    });
+}
+
+void ExpectPicturesOf(std::uint64_t bytes) {
+    ExpectedPictureBytes() = bytes <= decoder_budget::kMostReadyBytes ? bytes : 0;
+}
+
+bool SpareDecodersReady() {
+    if (TopUpWanted()) return false;
+    return std::all_of(Spares().begin(), Spares().end(), [](const ProgramProcess& spare) {
+        try {
+            return spare.process->readReady();
+        } catch (const DecodeError&) {
+            return true;  // lost: the next picture starts another
+        }
+    });
+}
+
+void StopSpareDecoder() {
+    TopUpWanted() = false;
+    // The server first: a spare it has not forked yet then never will be.
+    ForkServer().reset();
+    Spares().clear();
+    DecoderProcess::ReapDismissed();
+}
+
+}  // namespace platform::picture

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <tuple>
+
+#include "platform/core/byte_path.h"
+#include "platform/core/test_seam.h"
+#include "platform/picture/client/decode_job.h"
+#include "platform/picture/client/decoder_budget.h"
+#include "platform/picture/shared/picture_file.h"
+
+namespace platform::picture {
+
+// Starts decoding an opened picture file in a helper. Helpers are forked
+// ahead by the decoder's fork server (started with the first of them, its
+// codecs loaded once) and one is taken here, or forked now when none waits.
+// The spares follow the job: the size it declares is the size they expect,
+// and its end has them replaced. Throws DecodeError when no helper can be
+// started.
+std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file);
+
+// Has the spares taken by StartDecoding replaced once the event loop is idle
+// (at once when there is no application): done after each job, so that
+// a spare making its memory ready never shares the cores with the decode and
+// the drawing of the picture the user waits for.
+void StartSparesWhenIdle();
+
+// Spares started from now on keep ready the memory of a picture of `bytes`
+// bytes (pictures in a folder tend to share a size): each job says so for the
+// size its helper declares. None above decoder_budget::kMostReadyBytes.
+void ExpectPicturesOf(std::uint64_t bytes);
+
+// Whether the spares wanted are started and have each said Ready, their
+// memory had: for measures that must not run beside a spare starting.
+bool SpareDecodersReady();
+
+// Stops the fork server and the helpers kept waiting, and reaps every helper
+// that has ended (the program is ending).
+void StopSpareDecoder();
+
+// What tests replace (through ScopedOverride): the helper program (one that
+// crashes, hangs or lies in place of the real one) and the base deadline. A
+// spare started for another program is not taken.
+struct DecoderOverrides {
+    std::optional<BytePath> program;
+    std::optional<std::chrono::milliseconds> baseDeadline;
+
+    static constexpr auto Members() {
+        return std::tuple(&DecoderOverrides::program, &DecoderOverrides::baseDeadline);
+    }
+};
+
+}  // namespace platform::picture

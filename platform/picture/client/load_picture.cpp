@@ -1,0 +1,84 @@
+#include "platform/picture/client/load_picture.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/core/failure.h"
+#include "platform/picture/client/decode_ahead.h"
+#include "platform/picture/client/decode_job.h"
+#include "platform/picture/client/decoder_start.h"
+#include "platform/picture/shared/decode_error.h"
+#include "platform/picture/shared/failure_naming.h"
+#include "platform/picture/shared/picture_file.h"
+
+namespace platform::picture {
+namespace {
+
+// The loads waiting for their helper, innermost last.
+std::vector<picture::DecodeJob*>& Waiting() {
+    static std::vector<picture::DecodeJob*> waiting;
+    return waiting;
+}
+
+// Beyond this many loads waiting inside each other, input waits until one
+// ends, so a held key can't stack up waits without end.
+constexpr std::size_t kMostNestedWaits = 4;
+
+// Lets the event loop run (painting, input, the helper's answers) until the
+// job is done. Abandoned, or cut short because the program is ending: throws.
+void AwaitDecoding(picture::DecodeJob& job, const QString& name) {
+    if (!job.finished()) {
+        QEventLoop loop;
+        QObject::connect(&job, &picture::DecodeJob::done, &loop, &QEventLoop::quit);
+        Waiting().push_back(&job);
+        loop.exec(Waiting().size() > kMostNestedWaits ? QEventLoop::ExcludeUserInputEvents
+                                                      : QEventLoop::AllEvents);
+        std::erase(Waiting(), &job);
+        // The loop also ends when the program's exit ends every loop.
+        job.abandon();
+    }
+    if (job.abandoned())
+        throw PictureLoadAbandoned("Showing \"" + name.toStdString() +
+                                   "\" gave way to a newer request.");
+}
+
+// Runs one step of loading `name`; a decoder that can't be started becomes
+// DecoderUnavailable, any other failure one naming the file.
+template <typename Step>
+auto Loading(const QString& name, Step step) -> decltype(step()) {
+    return picture::NamingFailures(name, [&] {
+        try {
+            return step();
+        } catch (const picture::DecoderStartError& error) {
+            throw DecoderUnavailable("Cannot show \"" + name.toStdString() + "\": " + error.what() +
+                                     ".");
+        }
+    });
+}
+
+}  // namespace
+
+QImage LoadPicture(const BytePath& path) {
+    if (path.empty()) return QImage();
+    const QString name = DisplayText(path);
+    std::unique_ptr<picture::DecodeJob> job = Loading(name, [&] {
+        picture::OpenedPictureFile file = picture::OpenPictureFile(path);
+        if (std::unique_ptr<picture::DecodeJob> ahead =
+                picture::TakeDecodedAhead(path, file.identity))
+            return ahead;
+        return picture::StartDecoding(std::move(file));
+    });
+    AwaitDecoding(*job, name);
+    return Loading(name, [&] { return job->takePicture(); });
+}
+
+void AbandonPictureLoads() {
+    for (picture::DecodeJob* job : Waiting()) job->abandon();
+}
+
+void DecodePicturesAhead(const std::vector<BytePath>& paths) { picture::DecodeAhead(paths); }
+
+}  // namespace platform::picture

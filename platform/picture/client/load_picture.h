@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QImage>
+#include <vector>
+
+#include "platform/core/byte_path.h"
+#include "platform/core/failure.h"
+
+namespace platform::picture {
+
+// The picture in a file: Format_RGB32 when it is opaque (no alpha channel),
+// else Format_ARGB32_Premultiplied with its alpha kept.
+// The format is told by the content, not the name: bitmaps and headerless
+// DIBs, GIF (first frame), JPEG, icons (largest image), Windows metafiles
+// (rendered at 96 dpi), DDS textures (top mip level), Radiance HDR and
+// OpenEXR (through a fixed linear-to-sRGB view), Photoshop documents (merged
+// image) and whatever else Qt's image plugins read, up to
+// 16384 × 16384 pixels. An empty path gives the empty (null) picture. Throws
+// Failure, naming the file and the reason, for a file that can't be read or
+// decoded and for a path that names a folder.
+QImage LoadPicture(const BytePath& path);
+
+// LoadPicture decodes in a sandboxed helper process while the event loop runs
+// (the window paints; input is handled, so handlers may run meanwhile). A load
+// abandoned by a newer request, or cut short by the program's end, throws this.
+class PictureLoadAbandoned : public Failure {
+  public:
+    using Failure::Failure;
+};
+
+// LoadPicture throws this, naming the file and why, when the picture decoder
+// program itself can't be started: every picture fails alike until the
+// installation is mended, so the user is best told why.
+class DecoderUnavailable : public Failure {
+  public:
+    using Failure::Failure;
+};
+
+// Abandons every load now waiting for its helper, as a newer selection does.
+void AbandonPictureLoads();
+
+// Starts decoding these files ahead, most wanted first, so that the next
+// LoadPicture of one of them finds it ready if the file is unchanged; stops
+// what was decoded ahead for any other file.
+void DecodePicturesAhead(const std::vector<BytePath>& paths);
+
+}  // namespace platform::picture

@@ -1,0 +1,89 @@
+#include "platform/picture/codecs/qt_decoder.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include "platform/picture/shared/decode_error.h"
+#include "platform/picture/shared/picture_limits.h"
+
+namespace platform::picture {
+namespace {
+
+// Qt refuses images above 128 MB by default, which would turn away an 8192²
+// texture. The only decoding in the program happens here, and every picture's
+// size is checked against our own limit first, so the process-wide limit is
+// raised once to what the largest picture needs at 64 bits per pixel.
+void AllowLargestPicture() {
+    static const bool raised = [] {
+        constexpr int kMegabytes = static_cast<int>(kMaxPixels * 8 >> 20);
+        QImageReader::setAllocationLimit(kMegabytes);
+        return true;
+    }();
+    (void)raised;
+}
+
+void CheckSize(QSize size) {
+    if (size.isValid() && !FitsLimit(size.width(), size.height()))
+        throw DecodeError(TooLargeReason(size.width(), size.height()));
+}
+
+std::string DamagedReason(const QImageReader& reader) {
+    const QByteArray format = reader.format().toUpper();
+    return format.isEmpty() ? "damaged picture" : "damaged " + format.toStdString() + " picture";
+}
+
+// Reads the image the reader stands at, its declared size checked first.
+QImage ReadCurrent(QImageReader& reader) {
+    CheckSize(reader.size());
+    QImage image = reader.read();
+    if (image.isNull()) throw DecodeError(DamagedReason(reader));
+    CheckSize(image.size());  // for readers that tell no size beforehand
+    return image;
+}
+
+// The largest image as the icon's directory gives the sizes, and only that one
+// decoded: a directory of thousands of entries costs one decoding, not
+// thousands. An entry the directory cannot describe means the icon is damaged.
+QImage ReadLargestIcon(QImageReader& reader) {
+    int largest = -1;
+    qint64 largestArea = 0;
+    const int count = reader.imageCount();
+    for (int index = 0; index < count; ++index) {
+        if (!reader.jumpToImage(index)) throw DecodeError(DamagedReason(reader));
+        const QSize size = reader.size();
+        if (!size.isValid()) throw DecodeError(DamagedReason(reader));
+        const qint64 area = qint64(size.width()) * size.height();
+        if (largest < 0 || area > largestArea) largest = index, largestArea = area;
+    }
+    if (largest < 0 || !reader.jumpToImage(largest)) throw DecodeError(DamagedReason(reader));
+    return ReadCurrent(reader);
+}
+
+// With an empty format, the reader is chosen by content.
+std::optional<QImage> Decode(const QByteArray& bytes, const QByteArray& format) {
+    AllowLargestPicture();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(format.isEmpty());
+    if (!reader.canRead()) return std::nullopt;
+
+    const QByteArray chosen = reader.format();
+    const bool icon = chosen == "ico" || chosen == "cur";
+    QImage image = icon ? ReadLargestIcon(reader) : ReadCurrent(reader);
+    // Opaque pictures (JPEG, most PNGs) stay opaque RGB32, which the preview
+    // and the window show without converting; converted in place where the
+    // reader already gave 32 bits, so no second full-size copy is made.
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                            : QImage::Format_RGB32);
+    return image;
+}
+
+}  // namespace
+
+std::optional<QImage> DecodeWithQt(const QByteArray& bytes) { return Decode(bytes, {}); }
+
+std::optional<QImage> DecodeTga(const QByteArray& bytes) { return Decode(bytes, "tga"); }
+
+}  // namespace platform::picture

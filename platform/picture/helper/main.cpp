@@ -1,0 +1,98 @@
+// mosaivo-decoder: the fork server of the viewer's decoder helpers. Started
+// by the viewer with its end of a SOCK_SEQPACKET socket as descriptor 3 (see
+// decoder_protocol.h), it loads every codec, then forks a helper for each
+// Start. A helper enters a seccomp sandbox, makes ready the memory of the
+// picture the Start expects, says Ready, waits for the request with the
+// file's descriptor, answers with the pixels or the reason they could not be
+// had, and exits.
+//
+// A helper's exit status: 0 once the answer is sent; 1 when the viewer is gone
+// before that; 2 when the request was malformed; 3 when the sandbox could not
+// be entered (it says no Ready then, and decodes nothing). The server's: see
+// fork_server.h.
+#include <QImage>
+#include <new>
+#include <optional>
+#include <string_view>
+
+#include "platform/core/worker_pool.h"
+#include "platform/picture/codecs/decode_picture.h"
+#include "platform/picture/helper/codec_warm_up.h"
+#include "platform/picture/helper/cpu_allowance.h"
+#include "platform/picture/helper/fork_server.h"
+#include "platform/picture/helper/sandbox.h"
+#include "platform/picture/helper/sealed_pixels.h"
+#include "platform/picture/helper/viewer_channel.h"
+#include "platform/picture/shared/decode_error.h"
+#include "platform/picture/shared/large_image.h"
+#include "platform/picture/shared/picture_file.h"
+
+namespace {
+
+using namespace platform;
+using namespace platform::picture;
+using namespace platform::picture::helper;
+
+enum ExitStatus {
+    kAnswered = 0,
+    kViewerGone = kHelperFoundNoViewer,
+    kBadRequest = 2,
+    kNoSandbox = 3
+};
+
+// Only these two formats travel; the codecs give nothing else.
+QImage InTransferFormat(QImage image) {
+    const QImage::Format format =
+        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (image.format() != format) image.convertTo(format);
+    if (image.isNull()) throw std::bad_alloc();
+    return image;
+}
+
+// Decodes the file and sends the answer; false when the viewer is gone.
+bool Answer(int file) {
+    std::string_view reason;
+    std::string decodeReason;
+    try {
+        const picture::PictureContent picture(file);
+        const std::string_view content = picture.bytes();
+        const std::optional<QSize> declared = picture::DeclaredPictureSize(content);
+        if (declared && !DeclareSize(*declared)) return false;
+        LimitCpuTime(CpuSecondsFor(declared));
+        return SendPicture(SealPixels(InTransferFormat(picture::DecodePictureBytes(content))));
+    } catch (const picture::DecodeError& error) {
+        decodeReason = error.what();
+        reason = decodeReason;
+    } catch (const std::bad_alloc&) {
+        reason = picture::kOutOfMemoryReason;
+    }
+    return SendFailure(reason);
+}
+
+// One helper's whole life, from the fork on.
+int DecodeOnePicture(std::uint64_t readyBytes) {
+    LimitCpuTime(CpuSecondsFor(std::nullopt));
+    if (!EnterSandbox()) return kNoSandbox;
+    // The pool's threads start here, inside the sandbox, and wait with the
+    // helper: a decode then wakes them onto idle cores, where threads
+    // started in the middle of it were left beside it for tens of
+    // milliseconds on two cores.
+    WorkerPool::Shared();
+    // Had while the helper waits, the picture's pages cost its click nothing.
+    KeepImageMemoryReady(static_cast<std::size_t>(readyBytes));
+    if (!SayReady()) return kViewerGone;
+    const UniqueFd file = ReceiveRequest();
+    if (!file.valid()) return kBadRequest;
+    return Answer(file.get()) ? kAnswered : kViewerGone;
+}
+
+}  // namespace
+
+int main() {
+    // A CPU-bound fault in loading still ends.
+    LimitCpuTime(CpuSecondsFor(std::nullopt));
+    WarmUpCodecs();
+    // Pictures leave in the memory files they were decoded into.
+    PlaceLargeImagesInMemoryFiles();
+    return ServeHelpers(DecodeOnePicture);
+}

@@ -1,0 +1,84 @@
+#include "platform/picture/helper/viewer_channel.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "platform/core/socket_packet.h"
+#include "platform/picture/protocol/decoder_protocol.h"
+
+namespace platform::picture::helper {
+namespace {
+
+protocol::Message Header(protocol::Kind kind) {
+    protocol::Message message{};
+    message.magic = protocol::kMagic;
+    message.kind = kind;
+    return message;
+}
+
+// One packet of `head` and `tail`, with `fd` attached when it is valid.
+bool Send(const protocol::Message& head, std::string_view tail = {}, int fd = -1) {
+    std::string packet(reinterpret_cast<const char*>(&head), sizeof head);
+    packet.append(tail);
+    return SendPacket(protocol::kSocketFd, packet, fd);
+}
+
+}  // namespace
+
+UniqueFd ReceiveRequest() {
+    std::optional<SocketPacket> packet =
+        ReceivePacket(protocol::kSocketFd, sizeof(protocol::Message), true);
+    if (!packet || packet->closed || packet->cutShort || packet->descriptors.size() != 1 ||
+        packet->bytes.size() != sizeof(protocol::Message))
+        return UniqueFd();
+    protocol::Message request{};
+    std::memcpy(&request, packet->bytes.data(), sizeof request);
+    if (request.magic != protocol::kMagic || request.kind != protocol::Kind::Request)
+        return UniqueFd();
+    return std::move(packet->descriptors.front());
+}
+
+bool DeclareSize(QSize size) {
+    protocol::Message declared = Header(protocol::Kind::Declared);
+    declared.width = static_cast<std::uint32_t>(size.width());
+    declared.height = static_cast<std::uint32_t>(size.height());
+    if (!Send(declared)) return false;
+    const std::optional<SocketPacket> packet =
+        ReceivePacket(protocol::kSocketFd, sizeof(protocol::Message), true);
+    if (!packet || packet->closed || packet->cutShort || !packet->descriptors.empty() ||
+        packet->bytes.size() != sizeof(protocol::Message))
+        return false;
+    protocol::Message allowed{};
+    std::memcpy(&allowed, packet->bytes.data(), sizeof allowed);
+    return allowed.magic == protocol::kMagic && allowed.kind == protocol::Kind::Allowed;
+}
+
+bool SendPicture(const SealedPicture& picture) {
+    protocol::Message header = Header(protocol::Kind::Picture);
+    header.width = static_cast<std::uint32_t>(picture.width);
+    header.height = static_cast<std::uint32_t>(picture.height);
+    header.format = picture.format == QImage::Format_RGB32
+                        ? protocol::PixelFormat::Rgb32
+                        : protocol::PixelFormat::Argb32Premultiplied;
+    header.stride = static_cast<std::uint32_t>(picture.bytesPerLine);
+    header.bytes = static_cast<std::uint64_t>(picture.bytesPerLine) *
+                   static_cast<std::uint64_t>(picture.height);
+    return Send(header, {}, picture.pixels.get());
+}
+
+bool SendFailure(std::string_view reason) {
+    if (reason.size() > protocol::kMaxReasonBytes) {
+        reason = reason.substr(0, protocol::kMaxReasonBytes);
+        // Cut before a partial UTF-8 sequence, never inside one.
+        while (!reason.empty() && (static_cast<unsigned char>(reason.back()) & 0xC0) == 0x80)
+            reason.remove_suffix(1);
+        if (!reason.empty() && static_cast<unsigned char>(reason.back()) >= 0xC0)
+            reason.remove_suffix(1);
+    }
+    protocol::Message failure = Header(protocol::Kind::Failure);
+    failure.bytes = reason.size();
+    return Send(failure, reason);
+}
+
+}  // namespace platform::picture::helper

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <string_view>
+
+#include "platform/picture/helper/sealed_pixels.h"
+
+namespace platform::picture::helper {
+
+// The helper's side of the conversation with the viewer, on the socket it was
+// started with. Sending returns false when the viewer is gone.
+
+// The picture file's descriptor from the one Request; invalid when the
+// message is anything else (another kind, a bad size or magic, no or several
+// descriptors, other ancillary data).
+UniqueFd ReceiveRequest();
+
+// Says the picture's size, then waits for the viewer's Allowed: the memory
+// limit is raised for the picture only then. False when the viewer is gone
+// or says anything else.
+bool DeclareSize(QSize size);
+// The picture (RGB32 or ARGB32_Premultiplied pixels).
+bool SendPicture(const SealedPicture& picture);
+// The reason, cut to the longest the protocol carries.
+bool SendFailure(std::string_view reason);
+
+}  // namespace platform::picture::helper

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+// The conversation between the viewer and its decoder helpers, over
+// SOCK_SEQPACKET Unix sockets (descriptor 3 of each process); each message is
+// one packet, and a descriptor rides along with SCM_RIGHTS where noted.
+//
+// The program the viewer starts is the fork server: it loads the codecs once
+// and then, for each Start, forks one helper, a child of the viewer (not of
+// itself), which takes the socket that came with the Start as its own.
+//
+//  viewer → server  Start, with the new helper's end of its socket and in
+//                   `bytes` the size of the picture memory it keeps ready
+//                   (0 for none),
+//  helper → viewer  Ready, its process ID in `bytes`, once it is sandboxed and
+//                   that memory is had, before it reads anything.
+//  viewer → helper  Request, with the picture file's descriptor (read-only).
+//  helper → viewer  Declared once the file's header gives the picture's size
+//                   (optional: the viewer's memory limit and deadline grow
+//                   with it),
+//  viewer → helper  Allowed, once that limit is raised: the helper decodes
+//                   only then,
+//  helper → viewer  then one final Picture or Failure.
+//
+// A server that cannot fork closes the helper's socket unanswered. Picture
+// carries a sealed memfd (shrink, grow, write and seal sealed) of exactly
+// height × stride bytes, rows from the top, in the QImage format given.
+// Failure carries the reason, worded for the user, right after the header in
+// the same packet. A helper answers one request and exits; the viewer checks
+// every field before it maps anything. All run on the same machine, so the
+// native byte order is the shared one.
+namespace platform::picture::protocol {
+
+inline constexpr std::uint32_t kMagic = 0x31434544;  // "DEC1" read as little-endian bytes
+// Each process's end of its socket.
+inline constexpr int kSocketFd = 3;
+// The longest reason a Failure may carry.
+inline constexpr std::uint32_t kMaxReasonBytes = 4096;
+
+enum class Kind : std::uint32_t {
+    Request = 1,
+    Declared = 2,
+    Picture = 3,
+    Failure = 4,
+    Start = 5,
+    Ready = 6,
+    Allowed = 7
+};
+
+// QImage formats a Picture may carry: opaque or premultiplied 32-bit pixels.
+enum class PixelFormat : std::uint32_t { Rgb32 = 1, Argb32Premultiplied = 2 };
+
+struct Message {
+    std::uint32_t magic;
+    Kind kind;
+    std::uint32_t width;   // Declared, Picture
+    std::uint32_t height;  // Declared, Picture
+    PixelFormat format;    // Picture
+    std::uint32_t stride;  // Picture: bytes per row
+    std::uint64_t bytes;   // Picture: size of the memfd; Failure: length of the reason;
+                           // Start: picture memory to keep ready; Ready: the helper's
+                           // process ID
+};
+
+}  // namespace platform::picture::protocol

@@ -1,0 +1,216 @@
+// The viewer's side of decoding: a helper that crashes, hangs, lies or breaks
+// the protocol fails the load cleanly, the next picture loads, and no
+// descriptor or process is left behind; pictures decoded ahead are used only
+// for the file as it still is, within their budget.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/failure.h"
+#include "platform/picture/client/decode_ahead.h"
+#include "platform/picture/client/decoder_start.h"
+#include "platform/picture/client/load_picture.h"
+#include "tests/platform/picture/picture_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::ScopedOverride;
+using platform::picture::DecoderOverrides;
+using platform::picture::StopSpareDecoder;
+
+constexpr char kFakeDecoder[] = MOSAIVO_FAKE_DECODER;
+const QRgb kColour = qRgb(40, 160, 90);
+
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    if (DIR* folder = opendir("/proc/self/fd")) {
+        while (readdir(folder) != nullptr) ++count;
+        closedir(folder);
+    }
+    return count;
+}
+
+// The children of every thread of this process.
+std::set<std::string> Children() {
+    std::set<std::string> children;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return children;
+    while (const dirent* task = readdir(tasks)) {
+        std::ifstream list(std::string("/proc/self/task/") + task->d_name + "/children");
+        for (std::string pid; list >> pid;) children.insert(pid);
+    }
+    closedir(tasks);
+    return children;
+}
+
+// Those of Children() that have ended and wait to be reaped.
+std::set<std::string> Zombies() {
+    std::set<std::string> zombies;
+    for (const std::string& pid : Children()) {
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t nameEnd = line.rfind(')');
+        if (nameEnd != std::string::npos && line.compare(nameEnd, 4, ") Z ") == 0)
+            zombies.insert(pid);
+    }
+    return zombies;
+}
+
+std::string FailureOf(const std::string& path) {
+    try {
+        const QImage image = platform::picture::LoadPicture(path);
+        return "loaded " + std::to_string(image.width()) + "x" + std::to_string(image.height());
+    } catch (const platform::Failure& failure) {
+        return failure.what();
+    }
+}
+
+struct Misbehaviour {
+    const char* mode;
+    const char* reason;  // part of the failure's message
+};
+
+void PrintTo(const Misbehaviour& misbehaviour, std::ostream* out) { *out << misbehaviour.mode; }
+
+class MisbehavingDecoder : public testing::TestWithParam<Misbehaviour> {
+  protected:
+    testsupport::TempFolder folder_;
+};
+
+TEST_P(MisbehavingDecoder, FailsCleanlyAndTheNextPictureLoads) {
+    const std::string file = folder_.write("a.bmp", picturetest::SolidBmp(3, 2, kColour));
+    StopSpareDecoder();
+    const std::size_t descriptors = OpenDescriptors();
+    {
+        setenv("MOSAIVO_FAKE_DECODER", GetParam().mode, 1);
+        const ScopedOverride<DecoderOverrides> fake(
+            {.program = kFakeDecoder, .baseDeadline = 1500ms});
+        const std::string message = FailureOf(file);
+        EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
+        unsetenv("MOSAIVO_FAKE_DECODER");
+    }
+    const QImage next = platform::picture::LoadPicture(file);
+    EXPECT_EQ(next.size(), QSize(3, 2));
+    StopSpareDecoder();
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_TRUE(Children().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Helper, MisbehavingDecoder,
+    testing::Values(Misbehaviour{"good", "loaded 4x4"}, Misbehaviour{"crashes", "crashed"},
+                    Misbehaviour{"hangs", "took too long"},
+                    Misbehaviour{"writes_garbage", "unusable answer"},
+                    Misbehaviour{"pixels_too_few", "unusable answer (pixels of the wrong size)"},
+                    Misbehaviour{"pixels_not_sealed", "unusable answer (pixels not sealed)"},
+                    Misbehaviour{"claims_another_size", "unusable answer (wrong pixel count)"},
+                    Misbehaviour{"ends_without_answer", "gave no answer"},
+                    Misbehaviour{"takes_all_memory", "crashed"}),
+    [](const testing::TestParamInfo<Misbehaviour>& info) { return std::string(info.param.mode); });
+
+TEST(DismissedDecoders, AreReapedWithoutWaitingForTheNextPicture) {
+    testsupport::TempFolder folder;
+    const std::string file = folder.write("a.bmp", picturetest::SolidBmp(3, 2, kColour));
+    ASSERT_EQ(platform::picture::LoadPicture(file).size(), QSize(3, 2));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Zombies().empty(); }, 10'000));
+}
+
+// Each spare is asked to keep ready the memory of the picture last declared
+// (by a real helper here), or of the size expected, but never more than a
+// spare may hold while it waits.
+TEST(SpareDecoders, KeepReadyTheMemoryOfThePictureLastDeclared) {
+    namespace budget = platform::picture::decoder_budget;
+    testsupport::TempFolder folder;
+    const std::string file = folder.write("a.bmp", picturetest::SolidBmp(5, 4, kColour));
+    ASSERT_EQ(platform::picture::LoadPicture(file).size(), QSize(5, 4));
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> expectedThenAsked = {
+        {0, 5 * 4 * 4},  // as declared
+        {std::uint64_t{1} << 20, std::uint64_t{1} << 20},
+        {budget::kMostReadyBytes, budget::kMostReadyBytes},
+        {budget::kMostReadyBytes + 1, 0}};
+    setenv("MOSAIVO_FAKE_DECODER", "tells_ready_bytes", 1);
+    const ScopedOverride<DecoderOverrides> fake(
+        {.program = kFakeDecoder, .baseDeadline = std::nullopt});
+    for (const auto& [expected, asked] : expectedThenAsked) {
+        if (expected != 0) platform::picture::ExpectPicturesOf(expected);
+        StopSpareDecoder();  // those started already were told of the size before
+        platform::picture::StartSparesWhenIdle();
+        ASSERT_TRUE(QTest::qWaitFor(platform::picture::SpareDecodersReady, 10'000));
+        const std::string message = FailureOf(file);
+        EXPECT_NE(message.find(": ready " + std::to_string(asked) + "."), std::string::npos)
+            << message;
+    }
+    unsetenv("MOSAIVO_FAKE_DECODER");
+    platform::picture::ExpectPicturesOf(0);
+    StopSpareDecoder();
+}
+
+class DecodedAhead : public testing::Test {
+  protected:
+    void TearDown() override { platform::picture::DecodePicturesAhead({}); }
+
+    // Lets the helpers finish what they were given.
+    static void awaitAhead(std::size_t finished) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return platform::picture::DecodedAheadFinished() >= finished; }, 20'000));
+    }
+
+    testsupport::TempFolder folder_;
+};
+
+TEST_F(DecodedAhead, IsUsedOnlyForTheFileAsItStillIs) {
+    const std::string kept = folder_.write("kept.bmp", picturetest::SolidBmp(5, 4, kColour));
+    const std::string rewritten =
+        folder_.write("rewritten.bmp", picturetest::SolidBmp(5, 4, kColour));
+    const std::string replaced =
+        folder_.write("replaced.bmp", picturetest::SolidBmp(5, 4, kColour));
+    const std::string removed = folder_.write("removed.bmp", picturetest::SolidBmp(5, 4, kColour));
+    for (const auto& [first, second] : {std::pair{kept, rewritten}, std::pair{replaced, removed}}) {
+        platform::picture::DecodePicturesAhead({first, second});
+        awaitAhead(2);
+        if (second == rewritten) {
+            // The same size, other pixels: only the modification time tells.
+            folder_.write("rewritten.bmp", picturetest::SolidBmp(5, 4, qRgb(1, 2, 3)));
+            EXPECT_EQ(platform::picture::LoadPicture(kept).pixel(0, 0), kColour);
+            EXPECT_EQ(platform::picture::LoadPicture(rewritten).pixel(0, 0), qRgb(1, 2, 3));
+        } else {
+            const std::string other =
+                folder_.write("other.bmp", picturetest::SolidBmp(7, 1, kColour));
+            ASSERT_EQ(std::rename(other.c_str(), replaced.c_str()), 0);
+            ASSERT_EQ(std::remove(removed.c_str()), 0);
+            EXPECT_EQ(platform::picture::LoadPicture(replaced).size(), QSize(7, 1));
+            EXPECT_NE(FailureOf(removed).find("No such file"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(DecodedAhead, StaysWithinItsBudget) {
+    // A metafile's header declares 16384 × 16384 pixels, more than the budget
+    // holds: its helper is stopped as soon as it says so.
+    const std::string huge =
+        folder_.write("huge.wmf", picturetest::RedRectangleWmf(16384, 16384, 96));
+    const std::string small = folder_.write("small.bmp", picturetest::SolidBmp(3, 2, kColour));
+    platform::picture::DecodePicturesAhead({small, huge});
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < until) {
+        EXPECT_LE(platform::picture::DecodedAheadBytes(), platform::picture::kAheadBudgetBytes);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(platform::picture::LoadPicture(small).size(), QSize(3, 2));
+}
+
+}  // namespace

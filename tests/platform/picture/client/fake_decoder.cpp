@@ -1,0 +1,92 @@
+// A decoder whose helpers misbehave as MOSAIVO_FAKE_DECODER tells them, for
+// the viewer's side to meet every way a helper can go wrong. It forks them as
+// the real one does; each takes the request first and answers for a 4 × 4
+// picture.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/core/socket_packet.h"
+#include "platform/picture/helper/fork_server.h"
+#include "platform/picture/protocol/decoder_protocol.h"
+
+namespace {
+
+namespace protocol = platform::picture::protocol;
+constexpr int kSocket = protocol::kSocketFd;
+constexpr std::uint32_t kSide = 4;
+constexpr std::uint32_t kStride = kSide * 4;
+
+void Send(const void* bytes, std::size_t size, int fd = -1) {
+    platform::SendPacket(kSocket, std::string_view(static_cast<const char*>(bytes), size), fd);
+}
+
+// Pixels of `length` bytes, all one colour, sealed or not.
+int Pixels(std::size_t length, bool sealed) {
+    const int memfd = memfd_create("fake", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (ftruncate(memfd, static_cast<off_t>(length)) != 0) std::_Exit(5);
+    void* map = mmap(nullptr, length, PROT_WRITE, MAP_SHARED, memfd, 0);
+    std::memset(map, 0x7F, length);
+    munmap(map, length);
+    if (sealed) fcntl(memfd, F_ADD_SEALS, F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE);
+    return memfd;
+}
+
+void AnswerPicture(std::uint64_t claimedBytes, std::size_t memfdBytes, bool sealed) {
+    const protocol::Message header{protocol::kMagic,
+                                   protocol::Kind::Picture,
+                                   kSide,
+                                   kSide,
+                                   protocol::PixelFormat::Rgb32,
+                                   kStride,
+                                   claimedBytes};
+    Send(&header, sizeof header, Pixels(memfdBytes, sealed));
+}
+
+int Misbehave(std::uint64_t readyBytes) {
+    if (!platform::picture::helper::SayReady()) return 1;
+    char request[64];
+    if (recv(kSocket, request, sizeof request, 0) <= 0) return 2;
+    const char* chosen = std::getenv("MOSAIVO_FAKE_DECODER");
+    const std::string_view mode = chosen != nullptr ? chosen : "";
+    constexpr std::uint64_t kBytes = std::uint64_t{kStride} * kSide;
+    if (mode == "good") AnswerPicture(kBytes, kBytes, true);
+    if (mode == "crashes") std::raise(SIGSEGV);
+    if (mode == "hangs") pause();
+    if (mode == "writes_garbage") Send("garbage, not an answer", 22);
+    if (mode == "pixels_too_few") AnswerPicture(kBytes, kBytes / 2, true);
+    if (mode == "pixels_not_sealed") AnswerPicture(kBytes, kBytes, false);
+    if (mode == "claims_another_size") AnswerPicture(kBytes * 2, kBytes * 2, true);
+    if (mode == "ends_without_answer") return 0;
+    if (mode == "tells_ready_bytes") {
+        // The memory its Start asked it to keep ready, as its failure.
+        const std::string reason = "ready " + std::to_string(readyBytes);
+        protocol::Message failure{};
+        failure.magic = protocol::kMagic;
+        failure.kind = protocol::Kind::Failure;
+        failure.bytes = reason.size();
+        const std::string packet =
+            std::string(reinterpret_cast<const char*>(&failure), sizeof failure) + reason;
+        Send(packet.data(), packet.size());
+    }
+    if (mode == "takes_all_memory") {
+        for (;;) {
+            void* block = std::malloc(std::size_t{64} << 20);
+            if (block == nullptr) std::abort();
+            std::memset(block, 1, 1);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main() { return platform::picture::helper::ServeHelpers(Misbehave); }

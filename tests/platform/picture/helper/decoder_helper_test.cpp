@@ -1,0 +1,227 @@
+// The decoder helper run for real over a socket pair, as the viewer runs it:
+// each format comes back as the pixels the loader gives in process, in a
+// sealed memory file of exactly their size, or as the loader's reason.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "platform/core/failure.h"
+#include "platform/core/unique_fd.h"
+#include "platform/picture/client/load_picture.h"
+#include "platform/picture/codecs/decode_picture.h"
+#include "platform/picture/codecs/wmf_decoder.h"
+#include "tests/platform/picture/helper/decoder_run.h"
+#include "tests/platform/picture/picture_fixtures.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace picturetest;
+namespace protocol = platform::picture::protocol;
+
+constexpr char kHelper[] = MOSAIVO_BINARY_DIR "/mosaivo-decoder";
+const QRgb kColour = qRgb(40, 160, 90);
+
+struct Sample {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const Sample& testCase, std::ostream* out) { *out << testCase.name; }
+
+std::vector<Sample> Pictures() {
+    QImage translucent(7, 5, QImage::Format_ARGB32);
+    translucent.fill(qRgba(200, 100, 50, 120));
+    translucent.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    QImage opaque(9, 6, QImage::Format_RGB32);
+    opaque.fill(qRgb(10, 120, 230));
+    // Large enough for Qt to convert it on its thread pool and the decoders
+    // to split it over threads: the sandbox must let those threads start.
+    QImage large(2048, 1536, QImage::Format_ARGB32);
+    large.fill(qRgba(30, 60, 90, 200));
+    return {
+        {"bmp", SolidBmp(3, 2, kColour)},
+        {"large_png_decoded_on_threads", Encode(large, "png")},
+        {"jpeg", Encode(opaque, "jpeg")},
+        {"png_with_alpha", Encode(translucent, "png")},
+        {"gif", SolidFramesGif(4, 3, {kColour, qRgb(1, 2, 3)})},
+        {"icon", Icon({{4, kColour, false}, {16, kColour, true}})},
+        {"wmf_with_text", TextWmf(1440, 480, 1440, "Hello")},
+    };
+}
+
+class DecoderHelper : public testing::Test {
+  protected:
+    DecoderAnswer run(const std::string& bytes) {
+        const platform::UniqueFd file(open(folder_.write("picture", bytes).c_str(), O_RDONLY));
+        return RunDecoder(kHelper, file.get());
+    }
+
+    testsupport::TempFolder folder_;
+};
+
+// The pixels as the viewer will map them: read-only, wrapped without a copy.
+QImage MappedPicture(const DecoderAnswer& answer) {
+    const protocol::Message& picture = *answer.final;
+    void* start = mmap(nullptr, picture.bytes, PROT_READ, MAP_SHARED, answer.pixels.get(), 0);
+    if (start == MAP_FAILED) return QImage();
+    const QImage::Format format = picture.format == protocol::PixelFormat::Rgb32
+                                      ? QImage::Format_RGB32
+                                      : QImage::Format_ARGB32_Premultiplied;
+    QImage copy = QImage(static_cast<const uchar*>(start), int(picture.width), int(picture.height),
+                         int(picture.stride), format)
+                      .copy();
+    munmap(start, picture.bytes);
+    return copy;
+}
+
+class EveryFormat : public DecoderHelper, public testing::WithParamInterface<Sample> {};
+
+TEST_P(EveryFormat, ComesBackInASealedMemoryFileAsDecodedInProcess) {
+    const std::string& bytes = GetParam().bytes;
+    const DecoderAnswer answer = run(bytes);
+    ASSERT_TRUE(WIFEXITED(answer.status) && WEXITSTATUS(answer.status) == 0) << answer.status;
+    ASSERT_TRUE(answer.final);
+    ASSERT_EQ(answer.final->kind, protocol::Kind::Picture) << answer.reason;
+    ASSERT_TRUE(answer.pixels.valid());
+
+    EXPECT_EQ(fcntl(answer.pixels.get(), F_GET_SEALS),
+              F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+    struct stat info {};
+    ASSERT_EQ(fstat(answer.pixels.get(), &info), 0);
+    EXPECT_EQ(std::uint64_t(info.st_size), answer.final->bytes);
+    EXPECT_EQ(answer.final->bytes, std::uint64_t{answer.final->stride} * answer.final->height);
+    if (answer.declared) {
+        EXPECT_EQ(answer.declared->width, answer.final->width);
+        EXPECT_EQ(answer.declared->height, answer.final->height);
+    }
+
+    // Metafiles are compared with libwmf run here, which opens its fonts as
+    // it goes: the helper's fonts, loaded before the sandbox, draw the same.
+    const std::string_view view(bytes);
+    const QImage expected =
+        platform::picture::IsWmf(view)
+            ? platform::picture::RenderWmfHere(view)
+            : platform::picture::DecodePicture(QByteArray::fromStdString(bytes), "in process");
+    EXPECT_EQ(MappedPicture(answer), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Helper, EveryFormat, testing::ValuesIn(Pictures()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DecoderHelper, DrawsTheTextOfAMetafile) {
+    const DecoderAnswer answer = run(TextWmf(1440, 480, 1440, "Hello"));
+    ASSERT_TRUE(answer.final && answer.final->kind == protocol::Kind::Picture) << answer.reason;
+    const QImage image = MappedPicture(answer);
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) inked += image.pixel(x, y) != image.pixel(0, 0);
+    EXPECT_GT(inked, 50);
+}
+
+struct Refused {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const Refused& testCase, std::ostream* out) { *out << testCase.name; }
+
+class Failures : public DecoderHelper, public testing::WithParamInterface<Refused> {};
+
+// The reason is the one the loader gives in process, after the file's name.
+TEST_P(Failures, CarryTheLoadersReason) {
+    const std::string path = folder_.write("refused", GetParam().bytes);
+    std::string expected;
+    try {
+        platform::picture::LoadPicture(path);
+    } catch (const platform::Failure& failure) {
+        expected = failure.what();
+    }
+    const DecoderAnswer answer = run(GetParam().bytes);
+    ASSERT_TRUE(WIFEXITED(answer.status) && WEXITSTATUS(answer.status) == 0) << answer.status;
+    ASSERT_TRUE(answer.final && answer.final->kind == protocol::Kind::Failure);
+    EXPECT_FALSE(answer.pixels.valid());
+    EXPECT_EQ(answer.final->bytes, answer.reason.size());
+    EXPECT_EQ("Cannot show \"" + path + "\": " + answer.reason + ".", expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Helper, Failures,
+                         testing::Values(Refused{"text_file", "just some words\n"},
+                                         Refused{"empty", ""},
+                                         Refused{"oversized", PngClaiming(20000, 100)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DecoderHelper, RefusesARequestOfAnotherKindOrWithoutAFile) {
+    protocol::Message declared{protocol::kMagic, protocol::Kind::Declared, 1, 1, {}, 0, 0};
+    const std::string wrongKind(reinterpret_cast<const char*>(&declared), sizeof declared);
+    const platform::UniqueFd file(
+        open(folder_.write("p", SolidBmp(1, 1, kColour)).c_str(), O_RDONLY));
+    for (const DecoderAnswer& answer :
+         {RunDecoder(kHelper, file.get(), {.rawRequest = wrongKind}), RunDecoder(kHelper, -1),
+          RunDecoder(kHelper, file.get(), {.rawRequest = "short"})}) {
+        EXPECT_FALSE(answer.final);
+        EXPECT_TRUE(WIFEXITED(answer.status) && WEXITSTATUS(answer.status) == 2) << answer.status;
+    }
+}
+
+// The viewer raises the helper's memory limit for the declared size before
+// it says Allowed; a helper that decoded before that could fail for want of
+// memory it was about to be given.
+TEST_F(DecoderHelper, DecodesOnlyOnceTheViewerAllowsIt) {
+    const platform::UniqueFd file(
+        open(folder_.write("p", SolidBmp(3, 2, kColour)).c_str(), O_RDONLY));
+    const DecoderAnswer answer = RunDecoder(kHelper, file.get(), {.withholdAllowance = true});
+    ASSERT_TRUE(answer.declared);
+    EXPECT_EQ(answer.declared->width, 3u);
+    EXPECT_FALSE(answer.final);
+    EXPECT_TRUE(WIFEXITED(answer.status) && WEXITSTATUS(answer.status) == 1) << answer.status;
+}
+
+// A helper waiting for its request has the memory of the picture its Start
+// expects; a picture of that size is decoded into it, one of another size
+// into memory of its own. Both come back as decoded in process.
+TEST_F(DecoderHelper, DecodesIntoTheMemoryMadeReadyWhenThePictureFitsIt) {
+    constexpr int kSide = 1024;  // large enough for a memory file of its own
+    constexpr std::uint64_t kPictureBytes = std::uint64_t{kSide} * kSide * 4;
+    const std::string bytes = SolidBmp(kSide, kSide, kColour);
+    const platform::UniqueFd file(open(folder_.write("p", bytes).c_str(), O_RDONLY));
+    const QImage expected =
+        platform::picture::DecodePicture(QByteArray::fromStdString(bytes), "here");
+    struct Case {
+        std::uint64_t readyBytes;
+        std::size_t filesReady;
+        bool decodedIntoThem;
+    };
+    for (const Case& test :
+         {Case{kPictureBytes, 1, true}, Case{kPictureBytes * 2, 1, false}, Case{0, 0, false}}) {
+        SCOPED_TRACE(test.readyBytes);
+        ASSERT_EQ(lseek(file.get(), 0, SEEK_SET), 0);  // the helpers share its offset
+        const DecoderAnswer answer =
+            RunDecoder(kHelper, file.get(), {.readyBytes = test.readyBytes});
+        ASSERT_TRUE(answer.final && answer.final->kind == protocol::Kind::Picture) << answer.reason;
+        ASSERT_EQ(answer.readyFiles.size(), test.filesReady);
+        struct stat pixels {};
+        ASSERT_EQ(fstat(answer.pixels.get(), &pixels), 0);
+        EXPECT_EQ(test.filesReady == 1 && answer.readyFiles.front() == pixels.st_ino,
+                  test.decodedIntoThem);
+        EXPECT_EQ(MappedPicture(answer), expected);
+    }
+}
+
+TEST_F(DecoderHelper, RefusesAFolder) {
+    const platform::UniqueFd folder(open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY));
+    const DecoderAnswer answer = RunDecoder(kHelper, folder.get());
+    ASSERT_TRUE(answer.final && answer.final->kind == protocol::Kind::Failure);
+    EXPECT_EQ(answer.reason, "is a folder");
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// Enters the decoder helper's sandbox, then does what argv[1] names, so the
+// sandbox test can see which of these the filter lets through.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string_view>
+#include <thread>
+
+#include "platform/picture/helper/sandbox.h"
+
+namespace {
+
+// Reading and writing a pipe made before, and a thread: what decoding does.
+bool ReadAndWrite(const int ends[2]) {
+    bool echoed = false;
+    std::thread writer([&] { echoed = write(ends[1], "x", 1) == 1; });
+    writer.join();
+    char got = 0;
+    return echoed && read(ends[0], &got, 1) == 1 && got == 'x';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 64;
+    int ends[2];
+    if (pipe(ends) != 0) return 65;  // made before: using it must work
+    if (!platform::picture::helper::EnterSandbox()) return 66;
+    const std::string_view attempt = argv[1];
+    if (attempt == "read_write") return ReadAndWrite(ends) ? 0 : 1;
+    if (attempt == "open") return open("/etc/hostname", O_RDONLY) >= 0 ? 10 : 11;
+    if (attempt == "socket") return socket(AF_UNIX, SOCK_STREAM, 0) >= 0 ? 10 : 11;
+    if (attempt == "execve") {
+        execl("/bin/true", "true", static_cast<char*>(nullptr));
+        return 11;
+    }
+    if (attempt == "fork") return fork() >= 0 ? 10 : 11;
+    return 64;
+}
