@@ -9,7 +9,7 @@
 #include "platform/forms/after_paints.h"
 #include "platform/forms/services.h"
 #include "platform/fs/folder_watch.h"
-#include "platform/picture/load_picture.h"
+#include "platform/picture/client/load_picture.h"
 #include "viewer/form1.h"
 #include "viewer/rules/int16.h"
 #include "viewer/rules/selected_file_path.h"
@@ -22,7 +22,7 @@ void Form1::FileList_Click() {
     // list read again meanwhile would make this click give up.
     const platform::FolderWatch::Hold laterChanges(*folderWatch_);
     // A load still waiting for its decoder gives way to this newer selection.
-    platform::AbandonPictureLoads();
+    platform::picture::AbandonPictureLoads();
     std::optional<ListedFile> started;
     try {
         ResetView();
@@ -41,7 +41,7 @@ void Form1::FileList_Click() {
             setMousePointer(platform::MousePointer::Default);
             return;
         }
-        QImage picture = platform::LoadPicture(path);
+        QImage picture = platform::picture::LoadPicture(path);
         if (selectedEntry() != *started) {
             setMousePointer(platform::MousePointer::Default);
             return;
@@ -58,7 +58,7 @@ void Form1::FileList_Click() {
                                          [this, shown = *started] {
                                              if (selectedEntry() == shown) decodeNeighboursAhead();
                                          });
-    } catch (const platform::PictureLoadAbandoned&) {
+    } catch (const platform::picture::PictureLoadAbandoned&) {
         // A newer selection or the program's end took over.
         setMousePointer(platform::MousePointer::Default);
     } catch (const platform::DecoderUnavailable& failure) {
@@ -94,12 +94,12 @@ void Form1::decodeNeighboursAhead() {
         if (neighbour >= 0 && neighbour < FileList().listCount())
             neighbours.push_back(
                 SelectedFilePath(FileList().path(), FileList().entryName(neighbour)));
-    platform::DecodePicturesAhead(neighbours);
+    platform::picture::DecodePicturesAhead(neighbours);
 }
 
 void Form1::dropPictureWork() {
-    platform::AbandonPictureLoads();
-    platform::DecodePicturesAhead({});
+    platform::picture::AbandonPictureLoads();
+    platform::picture::DecodePicturesAhead({});
 }
 
 }  // namespace viewer

@@ -5,7 +5,7 @@
 
 #include "platform/core/mount_watch.h"
 #include "platform/fs/folder_watch.h"
-#include "platform/picture/load_picture.h"
+#include "platform/picture/client/load_picture.h"
 #include "resources/pictures.h"
 #include "viewer/rules/column_layout.h"
 #include "viewer/rules/filters.h"
@@ -182,7 +182,7 @@ void Form1::PatternCombo_Click() {
 
 void Form1::ResetView() {
     if (!FileList().fileName().empty()) return;
-    picImage().setPicture(platform::LoadPicture({}));
+    picImage().setPicture(platform::picture::LoadPicture({}));
     surface().clearBackground();
     surface().update();
     showShape(false);

@@ -1,12 +1,6 @@
-// Where the window starts: the folder or file named on the command line, and
-// showing one file by its path (the start and Undo Delete both do).
-#include <sys/stat.h>
-
-#include <cerrno>
-
-#include "platform/core/failure.h"
-#include "platform/forms/after_paints.h"
-#include "platform/forms/services.h"
+// Showing one file by its path, as the start and Undo Delete both do: its
+// folder, and the filter that lists it when the chosen one does not.
+#include "platform/core/byte_path.h"
 #include "platform/fs/folder_listing.h"
 #include "viewer/form1.h"
 #include "viewer/rules/filters.h"
@@ -29,36 +23,6 @@ int FilterListing(const std::string& name) {
 }
 
 }  // namespace
-
-bool Form1::openArgument(const platform::BytePath& argument) {
-    try {
-        struct stat info {};
-        if (stat(argument.c_str(), &info) != 0)
-            throw platform::Failure("Cannot open \"" + argument +
-                                    "\": " + platform::ErrnoText(errno) + ".");
-        if (S_ISDIR(info.st_mode)) {
-            DriveList().setDrive(argument);
-            DirList().setPath(argument);
-        } else if (S_ISREG(info.st_mode)) {
-            if (SelectFile(argument)) showSelectionWhenPainted();
-        } else {
-            throw platform::Failure("Cannot open \"" + argument +
-                                    "\": it is neither a folder nor a file.");
-        }
-        return true;
-    } catch (const platform::Failure& failure) {
-        platform::MessageBox(platform::DisplayText(failure.what()), QStringLiteral("Mosaivo"),
-                             this);
-        return false;
-    }
-}
-
-void Form1::showSelectionWhenPainted() {
-    platform::CallAfterPendingPaints(this, tr("Showing the file"),
-                                     [this, wanted = selectedEntry()] {
-                                         if (selectedEntry() == wanted) FileList_Click();
-                                     });
-}
 
 void Form1::ShowFile(const platform::BytePath& path) {
     if (SelectFile(path)) FileList_Click();
