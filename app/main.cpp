@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "about/show_about_dialog.h"
-#include "deletion/delete_command.h"
+#include "app/form1_commands.h"
 #include "platform/core/program_facts.h"
 #include "platform/core/termination_signals.h"
 #include "viewer/command_line.h"
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     viewer::Form1 form(
         viewer::DefaultStartFolder(platform::ProgramFolder(), MOSAIVO_INSTALLED_BIN_DIR),
         line.path.empty() ? std::nullopt : std::optional(line.path));
-    deletion::InstallDeleteCommand(form);
+    app::InstallDeleteCommand(form, app::ShowFileOperationFailures);
     form.onInfoCommand = [&form] { about::ShowAboutDialog(&form); };
     form.loadAndShow();
     return QApplication::exec();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/form1_commands.h"
 #include "bench/support/bench_data.h"
 #include "bench/support/limits.h"
 #include "bench/support/paired.h"
@@ -90,9 +91,10 @@ void DeleteNext(benchmark::State& state) {
     ShownForm1 window(folder, {1920, 1080});
     platform::FileListBox& list = window.form().FileList();
     JpegDecoder decoder;
+    app::Form1FileView view(window.form());
     deletion::TrashedFiles trashed;
     RunPaired(
-        state, [&] { deletion::DeleteSelectedFile(window.form(), trashed); },
+        state, [&] { deletion::DeleteSelectedFile(view, trashed, app::ShowFileOperationFailures); },
         {{"readdir+libjpeg", 2.5,
           [&] {
               benchmark::DoNotOptimize(CountFolderEntries(folder));

@@ -1,8 +1,8 @@
 // The program's own start-up (as app/main.cpp does it), ending at its first paint.
 #include <QApplication>
 
+#include "app/form1_commands.h"
 #include "bench/startup/first_paint.h"
-#include "deletion/delete_command.h"
 #include "platform/core/program_facts.h"
 #include "viewer/form1.h"
 
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     bench::ExitAtFirstPaint();
     QApplication::setApplicationName(QStringLiteral("Mosaivo"));
     viewer::Form1 form(platform::ProgramFolder());
-    deletion::InstallDeleteCommand(form);
+    app::InstallDeleteCommand(form, app::ShowFileOperationFailures);
     form.loadAndShow();
     return QApplication::exec();
 }

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <stdexcept>
 
-#include "deletion/delete_command.h"
+#include "app/form1_commands.h"
 
 namespace bench {
 
@@ -14,7 +14,7 @@ ShownForm1::ShownForm1(const std::string& folder, QSize client) {
     hooks_ =
         std::make_unique<platform::ScopedOverride<platform::ServiceOverrides>>(std::move(hooks));
     form_ = std::make_unique<viewer::Form1>(folder);
-    deletion::InstallDeleteCommand(*form_);
+    app::InstallDeleteCommand(*form_, app::ShowFileOperationFailures);
     form_->loadAndShow();
     QApplication::processEvents();
     form_->setFormWindowState(platform::WindowState::Normal);

@@ -135,26 +135,16 @@ TrashResult Trash(const BytePath& path) {
     return result;
 }
 
-std::optional<TrashEntry>& LastEntry() {
-    static std::optional<TrashEntry> entry;
-    return entry;
-}
-
 }  // namespace
 
 TrashResult MoveToTrash(const BytePath& path) {
-    LastEntry().reset();
     try {
-        TrashResult result = Trash(path);
-        LastEntry() = static_cast<const TrashEntry&>(result);
-        return result;
+        return Trash(path);
     } catch (const Failure& failure) {
         TrashResult result;
         result.error = "Cannot move \"" + path + "\" to the trash: " + failure.what();
         return result;
     }
 }
-
-std::optional<TrashEntry> TakeLastTrashEntry() { return std::exchange(LastEntry(), std::nullopt); }
 
 }  // namespace platform

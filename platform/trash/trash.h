@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "platform/core/byte_path.h"
@@ -30,10 +29,5 @@ struct TrashResult : TrashEntry {
 // only ever renamed, never copied or deleted: when no trash takes it, it stays
 // where it is and no trace is left in the trash.
 TrashResult MoveToTrash(const BytePath& path);
-
-// The entry the latest MoveToTrash made, handed out once: nothing when that
-// call failed or its entry was already taken. Layers above the shell's file
-// operation learn this way where their file went.
-std::optional<TrashEntry> TakeLastTrashEntry();
 
 }  // namespace platform

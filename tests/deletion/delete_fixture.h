@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "deletion/delete_command.h"
+#include "app/form1_commands.h"
 #include "tests/platform/trash/trash_test_support.h"
 #include "tests/viewer/form1_fixture.h"
 #include "viewer/rules/titles.h"
@@ -23,7 +23,7 @@ class DeleteFixture : public viewer::testing::Form1Test {
             viewer::testing::SaveTexture(folder_, name(i),
                                          viewer::testing::DistinctTexture(10 + i, 4));
         start();
-        InstallDeleteCommand(*form_);
+        app::InstallDeleteCommand(*form_, app::ShowFileOperationFailures);
     }
     // A selection shown as the file list's Click shows it.
     void select(int index) {

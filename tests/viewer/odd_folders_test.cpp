@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "deletion/delete_command.h"
+#include "app/form1_commands.h"
 #include "tests/platform/trash/trash_record_check.h"
 #include "tests/platform/trash/trash_test_support.h"
 #include "tests/support/dead_share.h"
@@ -35,7 +35,7 @@ class OddFolders : public Form1Test {
   protected:
     void start() {
         Form1Test::start();
-        deletion::InstallDeleteCommand(*form_);
+        app::InstallDeleteCommand(*form_, app::ShowFileOperationFailures);
     }
     // The listed names as the bytes the list opens.
     std::vector<std::string> listedBytes() {

@@ -20,7 +20,8 @@ class trash_FileOperation : public testing::Test {
     std::vector<QString> messages;
 
     // Runs FO_DELETE on the names (joined into a double-NUL-ended list).
-    int Delete(const std::vector<std::string>& paths, uint16_t flags, unsigned operation = 3) {
+    platform::FileOperationResult Run(const std::vector<std::string>& paths, uint16_t flags,
+                                      unsigned operation = 3) {
         std::string list;
         for (const std::string& path : paths) list += path + '\0';
         list += '\0';
@@ -29,6 +30,9 @@ class trash_FileOperation : public testing::Test {
         request.pFrom = list.c_str();
         request.fFlags = flags;
         return platform::SHFileOperationA(&request, trashtest::RecordMessages(messages));
+    }
+    int Delete(const std::vector<std::string>& paths, uint16_t flags, unsigned operation = 3) {
+        return Run(paths, flags, operation).error;
     }
 };
 
@@ -63,6 +67,21 @@ TEST_F(trash_FileOperation, WithoutAllowUndoFilesAreRemovedAndLinksNotFollowed) 
     EXPECT_FALSE(Exists(file) || Exists(link));
     EXPECT_EQ(ReadFileBytes(target), "target");
     EXPECT_TRUE(Entries(home.trashFolder() + "/files").empty());
+}
+
+TEST_F(trash_FileOperation, TheResultHoldsTheEntryOfEachFileTheTrashTook) {
+    const std::string a = work.write("a.bmp", "a");
+    const std::string b = work.write("b.gif", "b");
+
+    const platform::FileOperationResult result = Run({a, work.file("missing.bmp"), b}, kRecycle);
+
+    EXPECT_NE(result.error, 0);
+    ASSERT_EQ(result.trashed.size(), 2u);
+    EXPECT_EQ(result.trashed[0].entryName, "a.bmp");
+    EXPECT_EQ(result.trashed[1].entryName, "b.gif");
+    EXPECT_EQ(result.trashed[1].trashFolder, home.trashFolder());
+    EXPECT_TRUE(Run({work.write("c.bmp", "c")}, platform::FOF_NOCONFIRMATION).trashed.empty())
+        << "a file removed outright has no entry";
 }
 
 TEST_F(trash_FileOperation, AFailedNameIsReportedAndTheOthersStillHandled) {

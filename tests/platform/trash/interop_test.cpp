@@ -155,11 +155,10 @@ TEST_F(trash_Interop, ToolsNoLongerListAFilePutBack) {
     const std::string kept = work.write("kept 1.bmp", "kept");
     const std::string back = work.write("back 1.bmp", std::string("BM\0\x02\xFE", 5));
     ASSERT_TRUE(MoveToTrash(kept).trashed);
-    ASSERT_TRUE(MoveToTrash(back).trashed);
-    const std::optional<platform::TrashEntry> entry = platform::TakeLastTrashEntry();
-    ASSERT_TRUE(entry);
+    const platform::TrashResult entry = MoveToTrash(back);
+    ASSERT_TRUE(entry.trashed);
 
-    platform::RestoreFromTrash(*entry);
+    platform::RestoreFromTrash(entry);
 
     EXPECT_EQ(ReadFileBytes(back), std::string("BM\0\x02\xFE", 5));
     if (gio) {

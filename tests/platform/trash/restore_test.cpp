@@ -33,10 +33,8 @@ constexpr const char* kBytes = "texture bytes";
 // Trashes `path` and returns the entry the trash made for it.
 TrashEntry Trash(const std::string& path) {
     const platform::TrashResult result = platform::MoveToTrash(path);
-    EXPECT_TRUE(result.trashed) << result.error;
-    const std::optional<TrashEntry> entry = platform::TakeLastTrashEntry();
-    if (!entry) throw std::runtime_error("no entry for " + path);
-    return *entry;
+    if (!result.trashed) throw std::runtime_error("no entry for " + path + ": " + result.error);
+    return result;
 }
 
 // The text of the failure a restore throws, empty when it put the file back.
@@ -68,12 +66,11 @@ TEST_F(trash_Restore, HomeTrashEntryGoesBackAndLeavesNoTrace) {
     EXPECT_TRUE(trashtest::IsEmpty(home.trashFolder()));
 }
 
-TEST_F(trash_Restore, TheEntryIsHandedOutOnceAndNotForAFailedTrash) {
-    Trash(work.write("a.bmp", kBytes));
-    EXPECT_FALSE(platform::TakeLastTrashEntry());
-    ASSERT_TRUE(platform::MoveToTrash(work.write("b.bmp", kBytes)).trashed);
-    EXPECT_FALSE(platform::MoveToTrash(folder + "/missing.bmp").trashed);
-    EXPECT_FALSE(platform::TakeLastTrashEntry()) << "an entry outlived the next, failed trash";
+TEST_F(trash_Restore, AFailedTrashNamesNoEntry) {
+    const platform::TrashResult failed = platform::MoveToTrash(folder + "/missing.bmp");
+    EXPECT_FALSE(failed.trashed);
+    EXPECT_TRUE(failed.trashFolder.empty() && failed.entryName.empty() && failed.infoText.empty())
+        << "a failed trash named an entry";
 }
 
 TEST_F(trash_Restore, TopFolderTrashEntryGoesBack) {

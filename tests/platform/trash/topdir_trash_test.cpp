@@ -115,7 +115,8 @@ class trash_Untrashable : public trash_TopFolder {
         request.pFrom = names.c_str();
         request.fFlags = platform::FOF_ALLOWUNDO | platform::FOF_NOCONFIRMATION;
 
-        EXPECT_NE(platform::SHFileOperationA(&request, trashtest::RecordMessages(messages)), 0);
+        EXPECT_NE(platform::SHFileOperationA(&request, trashtest::RecordMessages(messages)).error,
+                  0);
 
         EXPECT_EQ(ReadFileBytes(path), "keep");
         ASSERT_EQ(messages.size(), 1u);

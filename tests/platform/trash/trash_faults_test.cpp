@@ -46,7 +46,7 @@ Deletion DeleteToTrash(const std::string& path) {
     request.pFrom = names.c_str();
     request.fFlags = platform::FOF_ALLOWUNDO | platform::FOF_NOCONFIRMATION;
     deletion.result =
-        platform::SHFileOperationA(&request, trashtest::RecordMessages(deletion.messages));
+        platform::SHFileOperationA(&request, trashtest::RecordMessages(deletion.messages)).error;
     return deletion;
 }
 

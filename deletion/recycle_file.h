@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/trash/file_operation.h"
+
 namespace deletion {
 
 // The path as a one-name list for the shell: it ends in two NULs. A path that
@@ -10,9 +12,11 @@ namespace deletion {
 std::string WithDoubleNulTerminator(std::string path);
 
 // Hands the file (its path in file-system bytes) to the shell for deletion,
-// into the trash when `recycle` is non-zero, without a question. True when
-// the shell reports success.
-bool RecycleFile(std::string path, int16_t& recycle);
+// into the trash when `recycle` is set, without a question. The result says
+// whether the shell handled the file and holds the trash entry it made;
+// a failure goes to `reportFailures` first.
+platform::FileOperationResult RecycleFile(std::string path, bool recycle,
+                                          const platform::FailureReport& reportFailures);
 
 // Brings value into low..high.
 void ClampIndex(int32_t& value, int32_t low, int32_t high);

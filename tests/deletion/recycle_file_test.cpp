@@ -1,10 +1,9 @@
-// Module1: the recycle-bin request and the index clamp.
+// RecycleFile (the classic Module1): the recycle-bin request and the index clamp.
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "deletion/module1.h"
-#include "platform/forms/services.h"
+#include "deletion/recycle_file.h"
 #include "tests/platform/trash/trash_test_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -12,7 +11,7 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(module1_WithDoubleNulTerminator, EndsEveryPathInExactlyTwoNuls) {
+TEST(recycle_file_WithDoubleNulTerminator, EndsEveryPathInExactlyTwoNuls) {
     const struct {
         std::string path;
         std::string list;
@@ -27,7 +26,7 @@ TEST(module1_WithDoubleNulTerminator, EndsEveryPathInExactlyTwoNuls) {
         EXPECT_EQ(deletion::WithDoubleNulTerminator(c.path), c.list) << c.path.size();
 }
 
-TEST(module1_ClampIndex, BringsTheValueIntoRange) {
+TEST(recycle_file_ClampIndex, BringsTheValueIntoRange) {
     const struct {
         int32_t value, low, high, expected;
     } cases[] = {
@@ -41,41 +40,45 @@ TEST(module1_ClampIndex, BringsTheValueIntoRange) {
     }
 }
 
-class module1_RecycleFile : public testing::Test {
+class recycle_file_RecycleFile : public testing::Test {
   protected:
     trashtest::ScopedHomeTrash home;
     testsupport::TempFolder work;
     std::vector<QString> messages;
-    platform::ScopedOverride<platform::ServiceOverrides> hooks{
-        {.beep = {}, .messageBox = trashtest::RecordMessages(messages), .doEvents = {}}};
+    platform::FailureReport report = trashtest::RecordMessages(messages);
 };
 
-TEST_F(module1_RecycleFile, RecycleSendsTheFileToTheTrash) {
+TEST_F(recycle_file_RecycleFile, RecycleSendsTheFileToTheTrash) {
     const std::string path = work.write("stone.bmp", "stone");
-    int16_t recycle = -1;  // any non-zero value is true
+    const platform::FileOperationResult result = deletion::RecycleFile(path, true, report);
 
-    EXPECT_TRUE(deletion::RecycleFile(path, recycle));
-
+    EXPECT_TRUE(result.succeeded());
+    ASSERT_EQ(result.trashed.size(), 1u) << "the trash entry it made comes back";
+    EXPECT_EQ(result.trashed[0].trashFolder, home.trashFolder());
+    EXPECT_EQ(result.trashed[0].entryName, "stone.bmp");
     EXPECT_FALSE(trashtest::Exists(path));
     EXPECT_EQ(testsupport::ReadFileBytes(home.trashFolder() + "/files/stone.bmp"), "stone");
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(module1_RecycleFile, WithoutRecycleTheFileIsRemoved) {
+TEST_F(recycle_file_RecycleFile, WithoutRecycleTheFileIsRemoved) {
     const std::string path = work.write("stone.bmp", "stone");
-    int16_t recycle = 0;
+    const platform::FileOperationResult result = deletion::RecycleFile(path, false, report);
 
-    EXPECT_TRUE(deletion::RecycleFile(path, recycle));
+    EXPECT_TRUE(result.succeeded());
+    EXPECT_TRUE(result.trashed.empty());
 
     EXPECT_FALSE(trashtest::Exists(path));
     EXPECT_TRUE(trashtest::Entries(home.trashFolder() + "/files").empty());
 }
 
-TEST_F(module1_RecycleFile, AFileTheShellCannotTakeGivesFalse) {
-    int16_t recycle = 1;
-    EXPECT_FALSE(deletion::RecycleFile(work.file("gone.bmp"), recycle));
+TEST_F(recycle_file_RecycleFile, AFileTheShellCannotTakeGivesFalse) {
+    const platform::FileOperationResult gone =
+        deletion::RecycleFile(work.file("gone.bmp"), true, report);
+    EXPECT_FALSE(gone.succeeded());
+    EXPECT_TRUE(gone.trashed.empty());
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_FALSE(deletion::RecycleFile("", recycle));
+    EXPECT_FALSE(deletion::RecycleFile("", true, report).succeeded());
 }
 
 }  // namespace

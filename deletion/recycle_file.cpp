@@ -1,7 +1,4 @@
-#include "deletion/module1.h"
-
-#include "platform/forms/services.h"
-#include "platform/trash/file_operation.h"
+#include "deletion/recycle_file.h"
 
 namespace deletion {
 namespace {
@@ -19,23 +16,20 @@ std::string WithDoubleNulTerminator(std::string path) {
     return path;
 }
 
-bool RecycleFile(std::string path, int16_t& recycle) {
+platform::FileOperationResult RecycleFile(std::string path, bool recycle,
+                                          const platform::FailureReport& reportFailures) {
     const std::string names = WithDoubleNulTerminator(std::move(path));
     platform::SHFILEOPSTRUCT request{};
     request.hwnd = nullptr;
     request.wFunc = platform::FO_DELETE;
     request.pFrom = names.data();
     request.pTo = nullptr;
-    request.fFlags = recycle != 0 ? platform::FOF_ALLOWUNDO | platform::FOF_NOCONFIRMATION
-                                  : platform::FOF_NOCONFIRMATION;
+    request.fFlags = recycle ? platform::FOF_ALLOWUNDO | platform::FOF_NOCONFIRMATION
+                             : platform::FOF_NOCONFIRMATION;
     request.fAnyOperationsAborted = 0;
     request.hNameMappings = nullptr;
     request.lpszProgressTitle = nullptr;
-    // Failures reach the user as the shell shows them: one message box.
-    const auto showFailures = [](const QString& text, const QString& title) {
-        platform::MessageBox(text, title);
-    };
-    return platform::SHFileOperationA(&request, showFailures) == 0;
+    return platform::SHFileOperationA(&request, reportFailures);
 }
 
 void ClampIndex(int32_t& value, int32_t low, int32_t high) {
