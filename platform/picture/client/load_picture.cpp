@@ -18,8 +18,8 @@ namespace platform::picture {
 namespace {
 
 // The loads waiting for their helper, innermost last.
-std::vector<picture::DecodeJob*>& Waiting() {
-    static std::vector<picture::DecodeJob*> waiting;
+std::vector<DecodeJob*>& Waiting() {
+    static std::vector<DecodeJob*> waiting;
     return waiting;
 }
 
@@ -29,10 +29,10 @@ constexpr std::size_t kMostNestedWaits = 4;
 
 // Lets the event loop run (painting, input, the helper's answers) until the
 // job is done. Abandoned, or cut short because the program is ending: throws.
-void AwaitDecoding(picture::DecodeJob& job, const QString& name) {
+void AwaitDecoding(DecodeJob& job, const QString& name) {
     if (!job.finished()) {
         QEventLoop loop;
-        QObject::connect(&job, &picture::DecodeJob::done, &loop, &QEventLoop::quit);
+        QObject::connect(&job, &DecodeJob::done, &loop, &QEventLoop::quit);
         Waiting().push_back(&job);
         loop.exec(Waiting().size() > kMostNestedWaits ? QEventLoop::ExcludeUserInputEvents
                                                       : QEventLoop::AllEvents);
@@ -49,10 +49,10 @@ void AwaitDecoding(picture::DecodeJob& job, const QString& name) {
 // DecoderUnavailable, any other failure one naming the file.
 template <typename Step>
 auto Loading(const QString& name, Step step) -> decltype(step()) {
-    return picture::NamingFailures(name, [&] {
+    return NamingFailures(name, [&] {
         try {
             return step();
-        } catch (const picture::DecoderStartError& error) {
+        } catch (const DecoderStartError& error) {
             throw DecoderUnavailable("Cannot show \"" + name.toStdString() + "\": " + error.what() +
                                      ".");
         }
@@ -64,21 +64,19 @@ auto Loading(const QString& name, Step step) -> decltype(step()) {
 QImage LoadPicture(const BytePath& path) {
     if (path.empty()) return QImage();
     const QString name = DisplayText(path);
-    std::unique_ptr<picture::DecodeJob> job = Loading(name, [&] {
-        picture::OpenedPictureFile file = picture::OpenPictureFile(path);
-        if (std::unique_ptr<picture::DecodeJob> ahead =
-                picture::TakeDecodedAhead(path, file.identity))
-            return ahead;
-        return picture::StartDecoding(std::move(file));
+    std::unique_ptr<DecodeJob> job = Loading(name, [&] {
+        OpenedPictureFile file = OpenPictureFile(path);
+        if (std::unique_ptr<DecodeJob> ahead = TakeDecodedAhead(path, file.identity)) return ahead;
+        return StartDecoding(std::move(file));
     });
     AwaitDecoding(*job, name);
     return Loading(name, [&] { return job->takePicture(); });
 }
 
 void AbandonPictureLoads() {
-    for (picture::DecodeJob* job : Waiting()) job->abandon();
+    for (DecodeJob* job : Waiting()) job->abandon();
 }
 
-void DecodePicturesAhead(const std::vector<BytePath>& paths) { picture::DecodeAhead(paths); }
+void DecodePicturesAhead(const std::vector<BytePath>& paths) { DecodeAhead(paths); }
 
 }  // namespace platform::picture

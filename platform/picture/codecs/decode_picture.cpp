@@ -98,8 +98,8 @@ std::optional<QSize> DeclaredPictureSize(std::string_view bytes) {
 }
 
 QImage DecodePicture(const QByteArray& bytes, const QString& nameForMessages) {
-    return picture::NamingFailures(nameForMessages, [&] {
-        return picture::DecodePictureBytes(
+    return NamingFailures(nameForMessages, [&] {
+        return DecodePictureBytes(
             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     });
 }
