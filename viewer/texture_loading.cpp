@@ -61,7 +61,7 @@ void Form1::FileList_Click() {
     } catch (const platform::picture::PictureLoadAbandoned&) {
         // A newer selection or the program's end took over.
         setMousePointer(platform::MousePointer::Default);
-    } catch (const platform::DecoderUnavailable& failure) {
+    } catch (const platform::picture::DecoderUnavailable& failure) {
         // Every picture fails until the installation is mended: the first
         // failure of the run says why.
         if (showLoadFailure(started) && !toldDecoderUnavailable_) {

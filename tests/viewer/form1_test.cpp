@@ -15,7 +15,7 @@
 
 #include "platform/core/mount_table.h"
 #include "platform/core/test_seam.h"
-#include "platform/picture/decoder_start.h"
+#include "platform/picture/client/decoder_start.h"
 #include "tests/platform/picture/picture_fixtures.h"
 #include "tests/support/own_drives.h"
 #include "tests/viewer/form1_fixture.h"
