@@ -46,6 +46,16 @@ bool SetLimit(pid_t pid, __rlimit_resource resource, rlim_t soft, rlim_t hard) {
     return prlimit(pid, resource, &limit, nullptr) == 0;
 }
 
+// AddressSanitizer reserves terabytes of address space for its shadow as a
+// program starts, so the helpers of a build made with it (the asan-ubsan
+// preset) can run under no address-space limit; their CPU limit, deadline and
+// sandbox still hold.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceLimited = false;
+#else
+constexpr bool kAddressSpaceLimited = true;
+#endif
+
 // posix_spawn's file actions and attributes, released whatever happens.
 struct SpawnSetup {
     posix_spawn_file_actions_t actions{};
@@ -162,7 +172,8 @@ bool DecoderProcess::hasEnded() const {
 
 bool DecoderProcess::allowMemory(rlim_t bytes) {
     return started() && !reaped_ &&
-           SetLimit(pid_, RLIMIT_AS, std::min(bytes, memoryCeilingBytes_), memoryCeilingBytes_);
+           (!kAddressSpaceLimited ||
+            SetLimit(pid_, RLIMIT_AS, std::min(bytes, memoryCeilingBytes_), memoryCeilingBytes_));
 }
 
 bool DecoderProcess::startedHere() const { return starter_ == getpid(); }

@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <initializer_list>
 #include <memory>
@@ -39,6 +40,15 @@ constexpr int kAllowed[] = {
     SCMP_SYS(clock_gettime), SCMP_SYS(clock_nanosleep), SCMP_SYS(getpid), SCMP_SYS(gettid),
     SCMP_SYS(getrandom)};
 
+// What AddressSanitizer's run time calls besides, in a build made with it (the
+// asan-ubsan preset): it probes whether memory is readable through a pipe
+// and gives each thread a stack of its own for its signal handlers.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kAllowedToTheSanitizer[] = {SCMP_SYS(pipe2), SCMP_SYS(sigaltstack)};
+#else
+constexpr std::array<int, 0> kAllowedToTheSanitizer{};
+#endif
+
 bool Allow(const Filter& filter, int call, std::initializer_list<scmp_arg_cmp> conditions = {}) {
     return seccomp_rule_add_array(filter.get(), SCMP_ACT_ALLOW, call,
                                   static_cast<unsigned>(conditions.size()),
@@ -56,6 +66,8 @@ scmp_arg_cmp Argument(unsigned index, scmp_compare test, scmp_datum_t value,
 
 bool AddRules(const Filter& filter) {
     for (const int call : kAllowed)
+        if (!Allow(filter, call)) return false;
+    for (const int call : kAllowedToTheSanitizer)
         if (!Allow(filter, call)) return false;
     const auto socket = static_cast<scmp_datum_t>(protocol::kSocketFd);
     const auto self = static_cast<scmp_datum_t>(getpid());

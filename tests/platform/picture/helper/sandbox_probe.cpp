@@ -11,6 +11,11 @@
 
 #include "platform/picture/helper/sandbox.h"
 
+// LeakSanitizer's check at exit (in the asan-ubsan build) stops the process's
+// threads through ptrace, which the sandbox rightly forbids; the helper
+// itself ends with _exit and never runs it.
+extern "C" int __lsan_is_turned_off() { return 1; }
+
 namespace {
 
 // Reading and writing a pipe made before, and a thread: what decoding does.
