@@ -1,12 +1,11 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <QAction>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/core/byte_path.h"
@@ -90,6 +89,15 @@ class Form1 : public platform::Form {
     // ShowFile without the click: true when the file is now selected.
     bool SelectFile(const platform::BytePath& path);
 
+    // Brings the lists up to date after the program itself changed `name`
+    // in the shown folder (sent it to the trash, put it back): by that name
+    // and those the folder watch has seen change meanwhile, so they show what
+    // reading the folder again would; where the watch can't follow every
+    // change, by reading it again, which leaves nothing selected. Otherwise
+    // the selection stays on its name while that is listed. Fails
+    // (platform::Failure) when the folder can no longer be read.
+    void catchUpWithFolder(const std::string& name);
+
     // Measures the preview, tiles it over the window and frames the preview
     // (public for the benchmark that times it alone).
     void TileBackground();
@@ -105,7 +113,7 @@ class Form1 : public platform::Form {
     struct ListedFile {
         platform::BytePath folder;
         std::string name;
-        int readCount = 0;
+        int changeCount = 0;
         bool operator==(const ListedFile&) const = default;
     };
     ListedFile selectedEntry() const;
@@ -141,7 +149,9 @@ class Form1 : public platform::Form {
     // The live folder and drives: other programs' changes to the shown
     // folder, and file systems mounted or unmounted.
     void watchShownFolder();
-    void FolderWatch_Change(const platform::FolderChange& change);
+    void FolderWatch_Change(platform::FolderChange change);
+    // Updates the directory and file lists by the entries of `names`.
+    void updateListsBy(const std::set<std::string>& names);
     void followShownFile(const platform::FolderChange& change, const std::string& shown);
     void MountWatch_Change();
     void moveToNearestFolder();
@@ -150,9 +160,6 @@ class Form1 : public platform::Form {
     std::optional<platform::BytePath> argument_;
     std::unique_ptr<platform::FolderWatch> folderWatch_;
     std::unique_ptr<platform::MountWatch> mountWatch_;
-    // The shown folder as it was when watched: a mount over it makes it another.
-    dev_t shownFolderDevice_ = 0;
-    ino_t shownFolderInode_ = 0;
     // Set while the window follows other programs' changes to folders and drives.
     bool followingOthers_ = false;
     // Whether the user has been told this run why the decoder can't start.

@@ -2,10 +2,11 @@
 // remove in the shown folder shows up by itself, and so do drives mounted
 // and unmounted, without the view ever showing a file other than the
 // selected one.
-#include <sys/stat.h>
-
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/core/failure.h"
 #include "platform/core/mount_watch.h"
@@ -21,25 +22,13 @@ platform::BytePath ParentFolder(const platform::BytePath& folder) {
     return folder.substr(0, std::max<size_t>(folder.rfind('/'), 1));
 }
 
-// The entry Del would show after `gone` left the list: the one before where it was.
-int EntryBefore(const platform::FileListBox& list, const std::string& gone) {
-    const auto& names = list.listedNames();
-    const auto place = std::lower_bound(names.begin(), names.end(), gone, platform::NaturalLess);
-    const int before = static_cast<int>(place - names.begin()) - 1;
-    return std::clamp(before, 0, list.listCount() - 1);
-}
-
 }  // namespace
 
 void Form1::watchShownFolder() {
-    folderWatch_->watch(FileList().path());
-    struct stat info {};
-    const bool found = stat(FileList().path().c_str(), &info) == 0;
-    shownFolderDevice_ = found ? info.st_dev : 0;
-    shownFolderInode_ = found ? info.st_ino : 0;
+    folderWatch_->watch(FileList().path(), FileList().modifiedWhenRead());
 }
 
-void Form1::FolderWatch_Change(const platform::FolderChange& change) {
+void Form1::FolderWatch_Change(platform::FolderChange change) {
     platform::Guarded(tr("Following the folder"), [&] {
         const QScopedValueRollback following(followingOthers_, true);
         if (change.folderGone) {
@@ -48,8 +37,11 @@ void Form1::FolderWatch_Change(const platform::FolderChange& change) {
         }
         const std::string shown = FileList().fileName();
         try {
-            if (change.subfolders || change.overflowed) DirList().setPath(DirList().path());
-            if (change.entries || change.overflowed) FileList().readAgain();
+            if (change.relisted) {
+                DirList().relist(std::move(change.relisted->folders));
+                FileList().relist(std::move(change.relisted->files));
+            }
+            updateListsBy(change.touched);
         } catch (const platform::Failure&) {
             // The folder can no longer be read (its permissions changed).
             moveToNearestFolder();
@@ -59,11 +51,29 @@ void Form1::FolderWatch_Change(const platform::FolderChange& change) {
     });
 }
 
+void Form1::catchUpWithFolder(const std::string& name) {
+    if (!folderWatch_->followsEveryChange()) {
+        FileList().refresh();
+        return;
+    }
+    std::set<std::string> names = folderWatch_->takeTouched();
+    names.insert(name);
+    updateListsBy(names);
+}
+
+void Form1::updateListsBy(const std::set<std::string>& names) {
+    if (names.empty()) return;
+    const std::vector<platform::EntryNow> entries =
+        platform::LookUpEntries(FileList().path(), names);
+    DirList().update(entries);
+    FileList().update(entries);
+}
+
 void Form1::followShownFile(const platform::FolderChange& change, const std::string& shown) {
     platform::FileListBox& list = FileList();
     if (list.fileName() == shown) {
         // Still listed: shown again only when its content may have changed.
-        if (change.overflowed || change.written.count(shown) > 0) FileList_Click();
+        if (change.relisted || change.written.count(shown) > 0) FileList_Click();
         return;
     }
     // Renamed: the selection follows the file to its new name, and the title with it.
@@ -74,12 +84,12 @@ void Form1::followShownFile(const platform::FolderChange& change, const std::str
             return;
         }
     }
-    // Gone: as after Del, the entry before it; nothing left clears the view.
+    // Gone: as after Del, the entry before where it was; nothing left clears the view.
     if (list.listCount() == 0) {
         ResetView();
         return;
     }
-    list.setListIndex(EntryBefore(list, shown));
+    list.setListIndex(std::clamp(list.placeOf(shown) - 1, 0, list.listCount() - 1));
     FileList_Click();
 }
 
@@ -89,9 +99,7 @@ void Form1::MountWatch_Change() {
         DriveList().reloadDrives();
         // Unmounted, or another file system mounted over it: the shown folder
         // is no longer the one read.
-        struct stat info {};
-        if (stat(DirList().path().c_str(), &info) != 0 || info.st_dev != shownFolderDevice_ ||
-            info.st_ino != shownFolderInode_)
+        if (!folderWatch_->stillWatchesItsPath())
             moveToNearestFolder();
         else if (DriveList().drive().empty())
             DriveList().setDrive(DirList().path());

@@ -56,7 +56,7 @@ Form1::Form1(platform::BytePath startFolder, std::optional<platform::BytePath> a
     createControls();
     createMenus();
     folderWatch_ = std::make_unique<platform::FolderWatch>(
-        [this](const platform::FolderChange& change) { FolderWatch_Change(change); });
+        [this](platform::FolderChange change) { FolderWatch_Change(std::move(change)); });
     mountWatch_ = std::make_unique<platform::MountWatch>([this] { MountWatch_Change(); });
 }
 
@@ -166,7 +166,7 @@ void Form1::DriveList_Change() {
 void Form1::DirList_Change() {
     // Moving across a mount point, either way, moves the drive selector with it.
     DriveList().followPath(DirList().path());
-    FileList().setPath(DirList().path());
+    FileList().setPath(DirList().path(), DirList().takeEntriesRead());
     watchShownFolder();
     dropPictureWork();
     ResetView();
@@ -215,7 +215,7 @@ void Form1::TileBackground() {
 void Form1::mn_End_Click() { EndProgram(); }
 
 Form1::ListedFile Form1::selectedEntry() const {
-    return {fileList_->path(), fileList_->fileName(), fileList_->readCount()};
+    return {fileList_->path(), fileList_->fileName(), fileList_->changeCount()};
 }
 
 void Form1::focusFileList() {

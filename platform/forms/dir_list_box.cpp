@@ -11,6 +11,7 @@
 #include "platform/forms/services.h"
 #include "platform/fs/folder_listing.h"
 #include "platform/fs/folder_probe.h"
+#include "platform/fs/natural_order.h"
 
 namespace platform {
 namespace {
@@ -118,18 +119,63 @@ void DirListBox::setPath(const BytePath& requested) {
                                               ? JoinPath(path_, requested)
                                               : requested);
     awaitAnswerFrom(target);
-    std::vector<std::string> subfolders = ReadFolderEntries(target, EntryKind::Folder);
-    std::sort(subfolders.begin(), subfolders.end(), NaturalLess);
-    showFolder(target, subfolders);
+    FolderEntries entries = ReadFolderEntries(target);
+    showFolder(target, std::exchange(entries.folders, {}));
     const bool changed = target != path_;
     path_ = target;
     driveFolders_.remember(DriveOf(target), target);
-    if (changed && onChange) onChange();
+    if (!changed || !onChange) return;
+    entriesRead_ = std::move(entries);
+    try {
+        onChange();
+    } catch (...) {
+        entriesRead_.reset();
+        throw;
+    }
+    entriesRead_.reset();
 }
 
-void DirListBox::showFolder(const BytePath& path, const std::vector<std::string>& subfolders) {
+void DirListBox::update(const std::vector<EntryNow>& entries) {
+    for (const EntryNow& entry : entries) {
+        const int place = placeOf(entry.name);
+        const bool listed = place < count() && subfolderName(place) == entry.name;
+        if (entry.kind == EntryKind::Folder && !listed) addSubfolder(place, path_, entry.name);
+        if (entry.kind != EntryKind::Folder && listed) delete takeItem(place);
+    }
+}
+
+void DirListBox::relist(std::vector<std::string> subfolders) {
+    showFolder(path_, std::move(subfolders));
+}
+
+std::string DirListBox::subfolderName(int row) const {
+    const QByteArray path = item(row)->data(kPathRole).toByteArray();
+    return std::string(
+        FileNameOf(std::string_view(path.constData(), static_cast<size_t>(path.size()))));
+}
+
+int DirListBox::placeOf(std::string_view name) const {
+    int low = firstSubfolderRow(), high = count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (NaturalLess(subfolderName(middle), name))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+void DirListBox::addSubfolder(int row, const BytePath& folder, std::string_view name) {
+    auto* entry = new QListWidgetItem(style()->standardIcon(QStyle::SP_DirClosedIcon),
+                                      QString(firstSubfolderRow() * 2, u' ') + DisplayText(name));
+    entry->setData(kPathRole, Bytes(JoinPath(folder, name)));
+    insertItem(row, entry);  // the list owns it
+}
+
+void DirListBox::showFolder(const BytePath& path, std::vector<std::string> subfolders) {
+    std::sort(subfolders.begin(), subfolders.end(), NaturalLess);
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
 
     // The chain from "/" down to the current folder.
     std::vector<BytePath> chain{"/"};
@@ -147,11 +193,7 @@ void DirListBox::showFolder(const BytePath& path, const std::vector<std::string>
     }
     currentFolderRow_ = depth - 1;
     setCurrentRow(currentFolderRow_);
-    for (const std::string& name : subfolders) {
-        auto* item =
-            new QListWidgetItem(closedIcon, QString(depth * 2, u' ') + DisplayText(name), this);
-        item->setData(kPathRole, Bytes(JoinPath(path, name)));
-    }
+    for (const std::string& name : subfolders) addSubfolder(count(), path, name);
 }
 
 }  // namespace platform

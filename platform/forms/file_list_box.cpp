@@ -4,89 +4,87 @@
 #include <QMouseEvent>
 
 #include "platform/core/failure.h"
+#include "platform/core/worker_pool.h"
 #include "platform/forms/event_guard.h"
-#include "platform/fs/folder_listing.h"
+#include "platform/fs/natural_order.h"
 
 namespace platform {
 
-void FileNameModel::setNames(std::vector<std::string> names) {
-    beginResetModel();
-    names_ = std::move(names);
-    endResetModel();
-}
-
-int FileNameModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : count();
-}
-
-QVariant FileNameModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count()) return {};
-    // Made on demand: a view asks only for the rows it paints.
-    return DisplayText(name(index.row()));
-}
-
-FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(this) {
-    // With uniform sizes the view lays out a 100,000-name folder without
-    // measuring every row.
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+FileListBox::FileListBox(QWidget* parent) : UniformRowView(parent), model_(this) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setModel(&model_);
 }
 
-std::vector<std::string> FileListBox::listing(const BytePath& path, const QString& pattern) const {
-    const FileMasks masks(FromDisplayText(pattern));
-    std::vector<std::string> names = ReadFolderEntries(path, EntryKind::RegularFile, &masks);
-    SortNaturally(names);
-    return names;
-}
-
-void FileListBox::read(const BytePath& path, const QString& pattern) {
-    model_.setNames(listing(path, pattern));
+void FileListBox::showFiles(const BytePath& path, const QString& pattern, FileMasks masks,
+                            FolderEntries read) {
+    SortNaturally(read.files, &WorkerPool::Shared());
+    model_.setNames(std::move(read.files));
     path_ = path;
     pattern_ = pattern;
-    ++readCount_;
+    masks_ = std::move(masks);
+    modifiedWhenRead_ = read.modified;
+    ++changeCount_;
 }
 
-void FileListBox::setPath(const BytePath& path) { read(NormalizePath(path), pattern_); }
+void FileListBox::setPath(const BytePath& path, std::optional<FolderEntries> read) {
+    const BytePath folder = NormalizePath(path);
+    if (read)
+        read->files.keepOnly([&](std::string_view name) { return masks_.matches(name); });
+    else
+        read = ReadFolderEntries(folder, &masks_);
+    showFiles(folder, pattern_, masks_, std::move(*read));
+}
 
 void FileListBox::setPattern(const QString& pattern) {
+    FileMasks masks(FromDisplayText(pattern));
     if (path_.empty()) {
         pattern_ = pattern;
+        masks_ = std::move(masks);
         return;
     }
-    read(path_, pattern);
+    FolderEntries read = ReadFolderEntries(path_, &masks);
+    showFiles(path_, pattern, std::move(masks), std::move(read));
 }
 
 void FileListBox::refresh() {
-    if (!path_.empty()) read(path_, pattern_);
+    if (!path_.empty()) showFiles(path_, pattern_, masks_, ReadFolderEntries(path_, &masks_));
 }
 
-bool FileListBox::readAgain() {
-    if (path_.empty()) return false;
-    std::vector<std::string> names = listing(path_, pattern_);
-    if (names == model_.names()) return false;
+void FileListBox::update(const std::vector<EntryNow>& entries) {
+    std::vector<std::string_view> gone;
+    std::vector<std::string_view> come;
+    for (const EntryNow& entry : entries) {
+        const bool listed = entry.kind == EntryKind::RegularFile && masks_.matches(entry.name);
+        (listed ? come : gone).push_back(entry.name);
+    }
     const std::string selected = fileName();
-    model_.setNames(std::move(names));
-    ++readCount_;
-    if (const int index = indexOf(selected); !selected.empty() && index >= 0) setListIndex(index);
-    return true;
+    if (!model_.change(gone, std::move(come))) return;
+    ++changeCount_;
+    keepSelectionOn(selected);
+}
+
+void FileListBox::relist(NameList files) {
+    files.keepOnly([&](std::string_view name) { return masks_.matches(name); });
+    if (files == model_.names()) return;
+    const std::string selected = fileName();
+    model_.setNames(std::move(files));
+    ++changeCount_;
+    keepSelectionOn(selected);
+}
+
+void FileListBox::keepSelectionOn(const std::string& name) {
+    if (name.empty() || fileName() == name) return;
+    if (const int index = indexOf(name); index >= 0) setListIndex(index);
 }
 
 std::string FileListBox::fileName() const {
     const int index = listIndex();
-    return index >= 0 ? model_.name(index) : std::string();
+    return index >= 0 ? entryName(index) : std::string();
 }
 
 int FileListBox::listIndex() const {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.front().row();
-}
-
-int FileListBox::indexOf(const std::string& name) const {
-    for (int row = 0; row < model_.count(); ++row)
-        if (model_.name(row) == name) return row;
-    return -1;
 }
 
 void FileListBox::setListIndex(int index) {
@@ -130,7 +128,7 @@ void FileListBox::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QListView::mousePressEvent(event);
+    UniformRowView::mousePressEvent(event);
     // A click on an entry raises Click, also on the one already selected, so a
     // file can be shown again (after fixing it in another program, say).
     indexAfterPress_ = listIndex();
@@ -142,7 +140,7 @@ void FileListBox::mouseReleaseEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QListView::mouseReleaseEvent(event);
+    UniformRowView::mouseReleaseEvent(event);
     // Dragging with the button held moves the selection too.
     if (listIndex() >= 0 && listIndex() != indexAfterPress_) raiseClick();
 }
@@ -152,12 +150,13 @@ void FileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QListView::mouseDoubleClickEvent(event);
+    UniformRowView::mouseDoubleClickEvent(event);
 }
 
 QItemSelectionModel::SelectionFlags FileListBox::selectionCommand(const QModelIndex& index,
                                                                   const QEvent* event) const {
-    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    const QItemSelectionModel::SelectionFlags command =
+        UniformRowView::selectionCommand(index, event);
     // Ctrl+click and Ctrl+Space would toggle the selected entry off and leave
     // the shown file unselected; they select like a plain click instead.
     if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)) {
@@ -168,9 +167,11 @@ QItemSelectionModel::SelectionFlags FileListBox::selectionCommand(const QModelIn
     return command;
 }
 
+void FileListBox::rowsAboutToBeRemoved(const QModelIndex&, int, int) {}
+
 void FileListBox::keyPressEvent(QKeyEvent* event) {
     const int before = listIndex();
-    QListView::keyPressEvent(event);
+    UniformRowView::keyPressEvent(event);
     if (listIndex() >= 0 && listIndex() != before) raiseClick();
 }
 

@@ -1,32 +1,18 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QListView>
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/byte_path.h"
+#include "platform/forms/file_name_model.h"
+#include "platform/forms/uniform_row_view.h"
+#include "platform/fs/folder_listing.h"
 
 namespace platform {
-
-// The names shown by a FileListBox: raw bytes for opening, text for display.
-class FileNameModel : public QAbstractListModel {
-    Q_OBJECT
-  public:
-    using QAbstractListModel::QAbstractListModel;
-
-    void setNames(std::vector<std::string> names);
-    const std::string& name(int row) const { return names_[static_cast<size_t>(row)]; }
-    const std::vector<std::string>& names() const { return names_; }
-    int count() const { return static_cast<int>(names_.size()); }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-
-  private:
-    std::vector<std::string> names_;
-};
 
 // File list: the regular files of one folder (symlinks to files included,
 // hidden files not) that match the pattern's masks, in file-browser order.
@@ -34,38 +20,47 @@ class FileNameModel : public QAbstractListModel {
 // from code does not. Once a file is selected, no click or key empties the
 // selection, and the right and middle buttons leave it alone, so the selected
 // entry is always the file the window shows.
-class FileListBox : public QListView {
+class FileListBox : public UniformRowView {
     Q_OBJECT
   public:
     explicit FileListBox(QWidget* parent = nullptr);
 
     BytePath path() const { return path_; }
-    // Setting the path or the pattern re-reads the folder and leaves nothing
-    // selected. A folder that can't be read fails and changes nothing.
-    void setPath(const BytePath& path);
+    // Setting the path or the pattern reads the folder and leaves nothing
+    // selected. A folder that can't be read fails and changes nothing. The
+    // directory list reads a folder once for both lists: its reading
+    // (unmasked, in any order) may be given instead.
+    void setPath(const BytePath& path, std::optional<FolderEntries> read = std::nullopt);
     QString pattern() const { return pattern_; }
     void setPattern(const QString& pattern);
     // Reads the folder again; nothing is selected afterwards.
     void refresh();
-    // Reads the folder again after other programs changed it. The same names
-    // change nothing and give false; otherwise the selection stays on its name
-    // while that is still listed.
-    bool readAgain();
+    // The folder's modification time when the list was last read whole.
+    const timespec& modifiedWhenRead() const { return modifiedWhenRead_; }
+
+    // Following other programs' changes without reading the whole folder
+    // again; the selection stays on its name while that is still listed.
+    // Each of `entries` is listed when it is a file the masks take, and no
+    // longer listed otherwise.
+    void update(const std::vector<EntryNow>& entries);
+    // Lists the folder's files as read afresh, in NaturalLess's order with
+    // the masks not applied yet.
+    void relist(NameList files);
 
     // Selected file name, empty when none.
     std::string fileName() const;
     int listIndex() const;
     void setListIndex(int index);
     int listCount() const { return model_.count(); }
-    // The listed names in their order.
-    const std::vector<std::string>& listedNames() const { return model_.names(); }
-    // Grows with every reading of the folder: an entry index means another
-    // file once the list was read again.
-    int readCount() const { return readCount_; }
+    // Grows whenever the listed names change: an entry index may mean
+    // another file once it grew.
+    int changeCount() const { return changeCount_; }
     // The name at entry `index` of the list.
-    const std::string& entryName(int index) const { return model_.name(index); }
+    std::string entryName(int index) const { return std::string(model_.name(index)); }
     // The entry listing `name`, -1 when none does.
-    int indexOf(const std::string& name) const;
+    int indexOf(std::string_view name) const { return model_.indexOf(name); }
+    // The entry where `name` stands, or would stand were it listed.
+    int placeOf(std::string_view name) const { return model_.placeOf(name); }
 
     std::function<void()> onClick;
 
@@ -77,17 +72,26 @@ class FileListBox : public QListView {
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Qt's view selects a neighbour in place of a selected row removed; here
+    // the selection goes with its file, and what follows the folder decides
+    // which one is shown next.
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
   private:
-    std::vector<std::string> listing(const BytePath& path, const QString& pattern) const;
-    void read(const BytePath& path, const QString& pattern);
+    // Lists the files of `read`, of `path`, which `masks` (of `pattern`) took.
+    void showFiles(const BytePath& path, const QString& pattern, FileMasks masks,
+                   FolderEntries read);
+    // Selects `name` again after a change took the selection off it, when listed.
+    void keepSelectionOn(const std::string& name);
     void raiseClick();
 
     FileNameModel model_;
     BytePath path_;
     QString pattern_ = QStringLiteral("*.*");
+    FileMasks masks_{"*.*"};
     int indexAfterPress_ = -1;
-    int readCount_ = 0;
+    int changeCount_ = 0;
+    timespec modifiedWhenRead_{};
 };
 
 }  // namespace platform

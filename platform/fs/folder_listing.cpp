@@ -9,15 +9,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/core/failure.h"
 #include "platform/core/unique_dir.h"
+#include "platform/fs/natural_order.h"
 
 namespace platform {
 namespace {
-
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the UTF-8 sequence starting at name[i], 1 for anything malformed.
 size_t CharacterLength(std::string_view name, size_t i) {
@@ -75,43 +74,24 @@ bool EndsWithFolded(std::string_view name, std::string_view suffix) {
                       [](char a, char b) { return FoldCase(a) == FoldCase(b); });
 }
 
-// The bytes of `name` whose plain byte order is NaturalLess's order up to
-// its final tie-break, appended to `key`. A letter becomes its folded self.
-// A run of digits becomes '0', then the count of its digits without leading
-// zeros (one byte below 255, else 255 and four bytes), then those digits:
-// two runs compare by value, and against a letter the run's '0' orders
-// exactly as any of its digits would, since no other character lies
-// between '0' and '9'.
-void AppendNaturalKey(std::string_view name, std::string& key) {
-    for (size_t i = 0; i < name.size();) {
-        if (!IsDigit(name[i])) {
-            key += FoldCase(name[i++]);
-            continue;
-        }
-        while (i < name.size() && name[i] == '0') ++i;
-        const size_t start = i;
-        while (i < name.size() && IsDigit(name[i])) ++i;
-        const size_t digits = i - start;
-        key += '0';
-        if (digits < 255) {
-            key += static_cast<char>(digits);
-        } else {
-            key += static_cast<char>(255);
-            for (int shift = 24; shift >= 0; shift -= 8)
-                key += static_cast<char>((digits >> shift) & 0xFF);
-        }
-        key.append(name.substr(start, digits));
-    }
-}
-
 [[noreturn]] void FolderFailure(const BytePath& folder, int error) {
     throw Failure("Cannot read the folder \"" + folder + "\": " + ErrnoText(error));
 }
 
-}  // namespace
+// What an entry of `dir` is, links followed: a dangling link or a loop is neither.
+std::optional<EntryKind> KindOf(DIR* dir, const char* name, unsigned char type) {
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+        struct stat info;
+        if (fstatat(dirfd(dir), name, &info, 0) != 0) return std::nullopt;
+        type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
+    }
+    if (type == DT_REG) return EntryKind::RegularFile;
+    if (type == DT_DIR) return EntryKind::Folder;
+    return std::nullopt;
+}
 
-std::vector<std::string> ReadFolderEntries(const BytePath& folder, EntryKind kind,
-                                           const FileMasks* masks) {
+// Opens `folder` to read it, its own status in `self`.
+UniqueDir OpenFolder(const BytePath& folder, struct stat& self) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) FolderFailure(folder, errno);
     UniqueDir dir(fdopendir(fd));
@@ -122,9 +102,18 @@ std::vector<std::string> ReadFolderEntries(const BytePath& folder, EntryKind kin
     }
     // A folder that lists but can't be searched shows names none of which
     // opens; it counts as unreadable. Looking up "." needs that permission.
-    struct stat self;
     if (fstatat(dirfd(dir.get()), ".", &self, 0) != 0) FolderFailure(folder, errno);
-    std::vector<std::string> names;
+    return dir;
+}
+
+}  // namespace
+
+FolderEntries ReadFolderEntries(const BytePath& folder, const FileMasks* masks,
+                                const std::stop_token& stop) {
+    struct stat self {};
+    const UniqueDir dir = OpenFolder(folder, self);
+    FolderEntries entries;
+    entries.modified = self.st_mtim;
     for (;;) {
         // readdir keeps errno at its end: a failed stat of a dangling link or a
         // loop before it must not pass for a read error.
@@ -133,19 +122,29 @@ std::vector<std::string> ReadFolderEntries(const BytePath& folder, EntryKind kin
         if (entry == nullptr) break;
         const char* name = entry->d_name;
         if (name[0] == '.') continue;  // hidden, and the "." and ".." entries
-        // Names first: a name the masks turn away needs neither a string nor a stat.
-        if (masks != nullptr && !masks->matches(name)) continue;
-        unsigned char type = entry->d_type;
-        if (type == DT_LNK || type == DT_UNKNOWN) {
-            // Symlinks count as what they point to; a dangling link or a loop is skipped.
-            struct stat info;
-            if (fstatat(dirfd(dir.get()), name, &info, 0) != 0) continue;
-            type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
-        }
-        if (type == (kind == EntryKind::RegularFile ? DT_REG : DT_DIR)) names.emplace_back(name);
+        if (stop.stop_requested()) return entries;
+        // Names first: a name the masks turn away needs no stat unless it may be a folder.
+        const bool fileWanted = masks == nullptr || masks->matches(name);
+        if (!fileWanted && entry->d_type == DT_REG) continue;
+        const std::optional<EntryKind> kind = KindOf(dir.get(), name, entry->d_type);
+        if (kind == EntryKind::Folder) entries.folders.emplace_back(name);
+        if (kind == EntryKind::RegularFile && fileWanted) entries.files.push_back(name);
     }
     if (errno != 0) FolderFailure(folder, errno);
-    return names;
+    return entries;
+}
+
+std::vector<EntryNow> LookUpEntries(const BytePath& folder, const std::set<std::string>& names) {
+    struct stat self {};
+    const UniqueDir dir = OpenFolder(folder, self);
+    std::vector<EntryNow> entries;
+    entries.reserve(names.size());
+    for (const std::string& name : names) {
+        const bool listable = !name.empty() && name[0] != '.';
+        entries.push_back(
+            {name, listable ? KindOf(dir.get(), name.c_str(), DT_UNKNOWN) : std::nullopt});
+    }
+    return entries;
 }
 
 FileMasks::FileMasks(std::string_view pattern) {
@@ -167,76 +166,6 @@ bool FileMasks::matches(std::string_view name) const {
         return GlobMatch(mask.text, name);
     });
 }
-
-bool NaturalLess(std::string_view a, std::string_view b) {
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (IsDigit(a[i]) && IsDigit(b[j])) {
-            size_t aStart = i, bStart = j;
-            while (aStart < a.size() && a[aStart] == '0') ++aStart;
-            while (bStart < b.size() && b[bStart] == '0') ++bStart;
-            size_t aEnd = aStart, bEnd = bStart;
-            while (aEnd < a.size() && IsDigit(a[aEnd])) ++aEnd;
-            while (bEnd < b.size() && IsDigit(b[bEnd])) ++bEnd;
-            if (aEnd - aStart != bEnd - bStart) return aEnd - aStart < bEnd - bStart;
-            const int digits = a.compare(aStart, aEnd - aStart, b, bStart, bEnd - bStart);
-            if (digits != 0) return digits < 0;
-            i = std::max(aEnd, aStart);
-            j = std::max(bEnd, bStart);
-            continue;
-        }
-        const auto ca = static_cast<unsigned char>(FoldCase(a[i]));
-        const auto cb = static_cast<unsigned char>(FoldCase(b[j]));
-        if (ca != cb) return ca < cb;
-        ++i;
-        ++j;
-    }
-    if ((a.size() - i) != (b.size() - j)) return (a.size() - i) < (b.size() - j);
-    return a < b;
-}
-
-void SortNaturally(std::vector<std::string>& names) {
-    // All keys in one buffer, so 100,000 names cost no allocation each.
-    std::string keys;
-    std::vector<size_t> keyEnds;
-    keyEnds.reserve(names.size());
-    for (const std::string& name : names) {
-        AppendNaturalKey(name, keys);
-        keyEnds.push_back(keys.size());
-    }
-    // The first eight key bytes as one number decide most comparisons. A
-    // shorter key is padded with zero bytes, which orders as its end does:
-    // a zero byte only follows a digit run's '0' or lies within its count,
-    // so no key has one where another key that agrees up to there ends.
-    struct Entry {
-        std::uint64_t head;
-        std::string_view key;
-        std::string* name;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(names.size());
-    for (size_t i = 0; i < names.size(); ++i) {
-        const size_t start = i == 0 ? 0 : keyEnds[i - 1];
-        const std::string_view key = std::string_view(keys).substr(start, keyEnds[i] - start);
-        std::uint64_t head = 0;
-        for (size_t k = 0; k < 8; ++k)
-            head = head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
-        entries.push_back({head, key, &names[i]});
-    }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.head != b.head) return a.head < b.head;
-        const int order = a.key.compare(b.key);
-        return order != 0 ? order < 0 : *a.name < *b.name;
-    });
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (const Entry& entry : entries) sorted.push_back(std::move(*entry.name));
-    names = std::move(sorted);
-}
-
-}  // namespace platform
-
-namespace platform {
 
 bool SameFileObject(const BytePath& a, const BytePath& b) {
     struct stat first {};

@@ -1,22 +1,17 @@
 #pragma once
 
+#include <ctime>
+#include <optional>
+#include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/byte_path.h"
+#include "platform/fs/name_list.h"
 
 namespace platform {
-
-// Folder contents read with readdir over raw bytes; QDir would skip names
-// that are not valid UTF-8 and costs several times more on big folders.
-// Throws platform::Failure naming the folder and the reason when it can't be
-// read, or can be listed but not searched (no entry of it would open).
-// With masks, only the names they match.
-enum class EntryKind { RegularFile, Folder };
-class FileMasks;
-std::vector<std::string> ReadFolderEntries(const BytePath& folder, EntryKind kind,
-                                           const FileMasks* masks = nullptr);
 
 // The ';'-separated wildcard masks of a file pattern ("*.gif;*.jpg").
 // '*' matches any run, '?' one character; letters match without regard to case
@@ -35,13 +30,37 @@ class FileMasks {
     std::vector<Mask> masks_;
 };
 
-// File-browser order: without regard to case, runs of digits by their value
-// (tex2 before tex10), raw bytes as the last tie-break so the order is total.
-bool NaturalLess(std::string_view a, std::string_view b);
-// Sorts into NaturalLess's order; on a big folder several times quicker than
-// std::sort with NaturalLess, because each name is folded and its digit runs
-// parsed once instead of in every comparison.
-void SortNaturally(std::vector<std::string>& names);
+// What the folder and file lists show of an entry: a folder, or a regular
+// file, links counted as what they point to.
+enum class EntryKind { RegularFile, Folder };
+
+// A folder's entries as the lists show them, hidden (dot) names left out, in
+// the order the folder gives them.
+struct FolderEntries {
+    std::vector<std::string> folders;
+    NameList files;
+    // The folder's modification time just before it was read: a change to
+    // its entries since then shows as another one.
+    timespec modified{};
+};
+
+// Reads a folder with readdir over raw bytes, once for both lists; QDir would
+// skip names that are not valid UTF-8 and costs several times more on big
+// folders. With masks, only the files they match. Throws platform::Failure
+// naming the folder and the reason when it can't be read, or can be listed
+// but not searched (no entry of it would open). Once `stop` is requested it
+// returns early with what it has read.
+FolderEntries ReadFolderEntries(const BytePath& folder, const FileMasks* masks = nullptr,
+                                const std::stop_token& stop = {});
+
+// What each of `names` in `folder` is now, for lists that follow changes name
+// by name: no kind when it is gone, hidden, or neither a folder nor a file.
+// Throws platform::Failure as ReadFolderEntries does.
+struct EntryNow {
+    std::string name;
+    std::optional<EntryKind> kind;
+};
+std::vector<EntryNow> LookUpEntries(const BytePath& folder, const std::set<std::string>& names);
 
 // True when both paths name the same file-system object, links followed:
 // a folder may be reached through a symlink (/bin and /usr/bin).

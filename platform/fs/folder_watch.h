@@ -1,16 +1,25 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
+#include <thread>
+#include <tuple>
 
 #include "platform/core/byte_path.h"
+#include "platform/core/test_seam.h"
 #include "platform/core/unique_fd.h"
+#include "platform/fs/folder_listing.h"
 
 class QSocketNotifier;
 
@@ -22,14 +31,25 @@ struct FolderChange {
     std::set<std::string> written;
     // Old name to new name, for entries renamed inside the folder.
     std::map<std::string, std::string> renamed;
-    // Some entry may have been added, removed or renamed.
-    bool entries = false;
-    // A subfolder was added, removed or renamed.
-    bool subfolders = false;
-    // The folder itself was removed, moved away or unmounted.
+    // Names whose entries may have come, gone or changed kind: the lists
+    // follow the folder by these names alone.
+    std::set<std::string> touched;
+    // The folder itself was removed, moved away, unmounted, or can no longer
+    // be read.
     bool folderGone = false;
-    // The kernel dropped events: anything may have changed.
-    bool overflowed = false;
+    // The watch lost track of the folder (the kernel dropped events, or
+    // another folder took its path) and read it afresh, off the program's
+    // thread: its entries, the files in NaturalLess's order. `touched` then
+    // names what changed while it read.
+    std::optional<FolderEntries> relisted;
+};
+
+// What tests replace (through ScopedOverride): reading the events the kernel
+// queued, to have it drop them (an overflow of its queue) on demand.
+struct FolderWatchOverride {
+    std::function<ssize_t(int fd, void* buffer, size_t size)> readEvents;
+
+    static constexpr auto Members() { return std::tuple(&FolderWatchOverride::readEvents); }
 };
 
 // Watches one folder with inotify and reports its changes in bursts: a
@@ -39,15 +59,27 @@ struct FolderChange {
 class FolderWatch : public QObject {
     Q_OBJECT
   public:
-    explicit FolderWatch(std::function<void(const FolderChange&)> onChange,
-                         QObject* parent = nullptr);
+    explicit FolderWatch(std::function<void(FolderChange)> onChange, QObject* parent = nullptr);
     ~FolderWatch() override;
 
     // Watches `folder` from now on instead of the one before; what the old one
     // gathered is dropped. A folder the kernel won't watch (no watches left, a
-    // file system without change events) is simply not watched.
-    void watch(const BytePath& folder);
+    // file system without change events) is simply not watched. The lists
+    // were read when the folder's modification time was `listedAsOf`: a
+    // change before the watch began counts as one it lost track of.
+    void watch(const BytePath& folder, const timespec& listedAsOf);
     const BytePath& folder() const { return folder_; }
+    // True when every change to the folder reaches this watch: inotify
+    // watches it, on a file system whose changes all pass through this
+    // machine (a network share's need not).
+    bool followsEveryChange() const { return watchId_ >= 0 && local_; }
+    // True while folder() still names the folder watched, not another one
+    // mounted over it or put in its place.
+    bool stillWatchesItsPath() const;
+    // The names touched up to now, the events the kernel has queued
+    // included, taken out of the next report: after changing the folder
+    // itself the program brings its lists up to date at once.
+    std::set<std::string> takeTouched();
 
     // While held (a load in progress), changes are gathered but not reported;
     // the last release reports what was gathered.
@@ -63,16 +95,25 @@ class FolderWatch : public QObject {
     };
 
   private:
+    void addWatch();
     void readEvents();
     void note(uint32_t mask, uint32_t cookie, const std::string& name);
     void schedule();
     void report();
+    // Another folder under the same path: watched from now on.
+    bool followReplacement();
+    void startReading();
+    void readingDone(int reading, std::optional<FolderEntries> entries);
 
-    std::function<void(const FolderChange&)> onChange_;
+    std::function<void(FolderChange)> onChange_;
     UniqueFd inotify_;
     std::unique_ptr<QSocketNotifier> notifier_;
     int watchId_ = -1;
     BytePath folder_;
+    // The folder watched, by device and inode.
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    bool local_ = false;
     FolderChange gathered_;
     bool pending_ = false;
     // Names moved away, by the cookie that pairs them with their arrival.
@@ -80,6 +121,18 @@ class FolderWatch : public QObject {
     QTimer quiet_;
     QElapsedTimer sinceFirst_;
     int holds_ = 0;
+    // The folder itself went (or was replaced: told at the next report).
+    bool folderLeft_ = false;
+    // The kernel dropped events, or the folder was replaced: it must be read
+    // again (once more when that happens while it is being read).
+    bool lostTrack_ = false;
+    // Counts readings started and watches begun: a reading's result counts
+    // only while no newer one has started.
+    int readings_ = 0;
+    bool reading_ = false;
+    std::set<std::string> touchedWhileReading_;
+    // Last, so that it is stopped and joined before anything it reports to goes.
+    std::jthread reader_;
 };
 
 }  // namespace platform

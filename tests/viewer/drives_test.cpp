@@ -179,8 +179,7 @@ TEST_P(UnreadableStart, StartsMaximizedInTheNearestReadableFolderAbove) {
     ASSERT_EQ(chmod(locked.c_str(), GetParam().mode), 0);
     {
         ScopedOrdinaryUser user;
-        ASSERT_THROW(platform::ReadFolderEntries(locked, platform::EntryKind::RegularFile),
-                     platform::Failure);
+        ASSERT_THROW(platform::ReadFolderEntries(locked), platform::Failure);
         form_ = std::make_unique<Form1>(locked);
         form_->loadAndShow();
     }

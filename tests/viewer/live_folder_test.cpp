@@ -14,6 +14,8 @@
 #include <functional>
 
 #include "platform/core/mount_table.h"
+#include "platform/fs/folder_watch.h"
+#include "tests/support/dropped_events.h"
 #include "tests/viewer/form1_fixture.h"
 #include "viewer/rules/titles.h"
 
@@ -64,7 +66,7 @@ class LiveFolderTest : public Form1Test {
 
 TEST_F(LiveFolderTest, AnAddedFileIsListedAndTheShownOneStays) {
     startOnB();
-    const int reads = form_->FileList().readCount();
+    const int changes = form_->FileList().changeCount();
     const std::string bytes = testsupport::ReadFileBytes(folder_.file("a.bmp"));
     InAnotherProcess([&] { folder_.write("a2.bmp", bytes); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return listedNames().size() == 4; }, kSettleMs));
@@ -72,18 +74,18 @@ TEST_F(LiveFolderTest, AnAddedFileIsListedAndTheShownOneStays) {
     EXPECT_EQ(form_->FileList().fileName(), "b.bmp");
     EXPECT_EQ(form_->windowTitle(), FileTitle(folder_.file("b.bmp"), 5, 3));
     EXPECT_TRUE(tiledWith(shown_));
-    EXPECT_EQ(form_->FileList().readCount(), reads + 1);
+    EXPECT_EQ(form_->FileList().changeCount(), changes + 1);
 
-    // A file the filter does not list changes nothing on screen and reads nothing anew.
+    // A file the filter does not list changes nothing on screen and changes nothing in the list.
     InAnotherProcess([&] { folder_.write("notes.txt", "x"); });
     QTest::qWait(kSettleMs);
-    EXPECT_EQ(form_->FileList().readCount(), reads + 1);
+    EXPECT_EQ(form_->FileList().changeCount(), changes + 1);
     EXPECT_EQ(form_->FileList().fileName(), "b.bmp");
 }
 
-TEST_F(LiveFolderTest, TenThousandFilesAtOnceAreOneRefresh) {
+TEST_F(LiveFolderTest, TenThousandFilesAtOnceAreOneChangeOfTheList) {
     startOnB();
-    const int reads = form_->FileList().readCount();
+    const int changes = form_->FileList().changeCount();
     const std::string folder = folder_.path();
     InAnotherProcess([&] {
         char path[4096];
@@ -96,7 +98,7 @@ TEST_F(LiveFolderTest, TenThousandFilesAtOnceAreOneRefresh) {
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return form_->FileList().listCount() == 10003; }, kSettleMs));
     QTest::qWait(kSettleMs);
-    EXPECT_EQ(form_->FileList().readCount(), reads + 1);
+    EXPECT_EQ(form_->FileList().changeCount(), changes + 1);
     EXPECT_EQ(form_->FileList().fileName(), "b.bmp");
     EXPECT_EQ(form_->windowTitle(), FileTitle(folder_.file("b.bmp"), 5, 3));
 }
@@ -155,6 +157,55 @@ TEST_F(LiveFolderTest, TheShownFolderRemovedMovesToItsParent) {
         QTest::qWaitFor([&] { return form_->DirList().path() == folder_.path(); }, kSettleMs));
     EXPECT_EQ(form_->FileList().path(), folder_.path());
     EXPECT_EQ(form_->windowTitle(), BaseTitle());
+}
+
+// The kernel dropped the events of the folder: the watch reads it again, off
+// the program's thread, and the selection stays on its file by name.
+TEST_F(LiveFolderTest, DroppedEventsHaveTheFolderReadAgainWithTheShownFileKeptByName) {
+    startOnB();
+    const int changes = form_->FileList().changeCount();
+    const platform::ScopedOverride<platform::FolderWatchOverride> dropped(
+        testsupport::KernelDropsEvents());
+    const std::string bytes = testsupport::ReadFileBytes(folder_.file("a.bmp"));
+    InAnotherProcess([&] {
+        folder_.write("0.bmp", bytes);
+        folder_.write("1.bmp", bytes);
+        unlink(folder_.file("c.bmp").c_str());
+    });
+    const std::vector<std::string> fresh{"0.bmp", "1.bmp", "a.bmp", "b.bmp"};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listedNames() == fresh; }, kSettleMs));
+    EXPECT_EQ(form_->FileList().changeCount(), changes + 1) << "one reading, nothing by name";
+    EXPECT_EQ(form_->FileList().fileName(), "b.bmp");
+    EXPECT_EQ(form_->FileList().listIndex(), 3);
+    EXPECT_TRUE(waitTitle("b.bmp", 5, 3));
+    EXPECT_TRUE(tiledWith(shown_));
+
+    // The shown file among the names dropped: as after Del, the one before it.
+    InAnotherProcess([&] { unlink(folder_.file("b.bmp").c_str()); });
+    ASSERT_TRUE(waitTitle("a.bmp", 2, 2));
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"0.bmp", "1.bmp", "a.bmp"}));
+    EXPECT_EQ(beeps_, 0);
+}
+
+TEST_F(LiveFolderTest, AnotherFolderPutInPlaceOfTheShownOneIsReadWithTheSelectionKeptByName) {
+    const std::string sub = folder_.makeFolder("sub");
+    for (const char* name : {"sub/a.bmp", "sub/b.bmp"}) SaveTexture(folder_, name, red_);
+    start(sub);
+    clickEntry(1);
+    ASSERT_EQ(form_->windowTitle(), FileTitle(sub + "/b.bmp", 2, 2));
+    const QImage repainted = DistinctTexture(7, 4);
+    InAnotherProcess([&] {
+        ASSERT_EQ(rename(sub.c_str(), folder_.file("sub.old").c_str()), 0);
+        folder_.makeFolder("sub");
+        SaveTexture(folder_, "sub/b.bmp", repainted);
+        SaveTexture(folder_, "sub/c.bmp", red_);
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form_->windowTitle() == FileTitle(sub + "/b.bmp", 7, 4); }, kSettleMs));
+    EXPECT_EQ(form_->DirList().path(), sub);
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"b.bmp", "c.bmp"}));
+    EXPECT_EQ(form_->FileList().fileName(), "b.bmp");
+    EXPECT_TRUE(tiledWith(repainted));
 }
 
 bool DriveListed(platform::DriveListBox& drives, const std::string& mountPoint) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/fs/folder_listing.h"
+#include "platform/fs/name_list.h"
+#include "platform/fs/natural_order.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -110,7 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckOrder(pieces[2], pieces[3], pieces[4]);
     CheckOrder(pieces[4], pieces[2], pieces[3]);
     std::vector<std::string> names(pieces.begin() + 2, pieces.end());
+    platform::NameList list;
+    for (const std::string& name : names) list.push_back(name);
     std::sort(names.begin(), names.end(), NaturalLess);
     for (size_t i = 1; i < names.size(); ++i) FUZZ_CHECK(!NaturalLess(names[i], names[i - 1]));
+    // The file list's sort by keys gives the same order.
+    platform::SortNaturally(list, nullptr);
+    for (size_t i = 0; i < names.size(); ++i) FUZZ_CHECK(list[i] == names[i]);
     return 0;
 }

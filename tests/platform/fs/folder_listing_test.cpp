@@ -21,6 +21,12 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
     return names;
 }
 
+std::vector<std::string> Names(const platform::NameList& list) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < list.size(); ++i) names.emplace_back(list[i]);
+    return names;
+}
+
 class fs_ReadFolderEntries : public testing::Test {
   protected:
     void SetUp() override {
@@ -39,25 +45,42 @@ class fs_ReadFolderEntries : public testing::Test {
 };
 
 TEST_F(fs_ReadFolderEntries, FilesAreRegularOnesAndLinksToThemWithoutHiddenOnes) {
-    EXPECT_EQ(Sorted(platform::ReadFolderEntries(folder.path(), EntryKind::RegularFile)),
+    EXPECT_EQ(Sorted(Names(platform::ReadFolderEntries(folder.path()).files)),
               (std::vector<std::string>{"A.JPG", "b.bmp", "link.bmp", "\xff\xfe.bmp"}));
 }
 
 TEST_F(fs_ReadFolderEntries, FoldersAreSubfoldersWithoutHiddenOnes) {
-    EXPECT_EQ(Sorted(platform::ReadFolderEntries(folder.path(), EntryKind::Folder)),
+    EXPECT_EQ(Sorted(platform::ReadFolderEntries(folder.path()).folders),
               (std::vector<std::string>{"sub", "sublink"}));
 }
 
-TEST_F(fs_ReadFolderEntries, MasksKeepTheNamesTheyMatch) {
+TEST_F(fs_ReadFolderEntries, MasksKeepTheFilesTheyMatchAndEveryFolder) {
+    folder.makeFolder("textures.jpg.d");
     const platform::FileMasks masks("*.jpg");
-    EXPECT_EQ(platform::ReadFolderEntries(folder.path(), EntryKind::RegularFile, &masks),
-              (std::vector<std::string>{"A.JPG"}));
+    const platform::FolderEntries entries = platform::ReadFolderEntries(folder.path(), &masks);
+    EXPECT_EQ(Names(entries.files), (std::vector<std::string>{"A.JPG"}));
+    EXPECT_EQ(Sorted(entries.folders),
+              (std::vector<std::string>{"sub", "sublink", "textures.jpg.d"}));
+}
+
+TEST_F(fs_ReadFolderEntries, EachNameLookedUpIsWhatTheListingWouldCountItAs) {
+    const std::vector<platform::EntryNow> entries = platform::LookUpEntries(
+        folder.path(),
+        {"b.bmp", "link.bmp", "sub", "sublink", "dangling.bmp", ".hidden.bmp", "gone.bmp"});
+    std::vector<std::string> seen;
+    for (const platform::EntryNow& entry : entries)
+        seen.push_back(entry.name + (entry.kind == EntryKind::RegularFile ? " file"
+                                     : entry.kind == EntryKind::Folder    ? " folder"
+                                                                          : " none"));
+    EXPECT_EQ(Sorted(seen), (std::vector<std::string>{
+                                ".hidden.bmp none", "b.bmp file", "dangling.bmp none",
+                                "gone.bmp none", "link.bmp file", "sub folder", "sublink folder"}));
 }
 
 TEST_F(fs_ReadFolderEntries, AMissingFolderFailsNamingIt) {
     const std::string missing = folder.file("missing");
     try {
-        platform::ReadFolderEntries(missing, EntryKind::RegularFile);
+        platform::ReadFolderEntries(missing);
         FAIL() << "no failure";
     } catch (const platform::Failure& failure) {
         EXPECT_NE(std::string(failure.what()).find(missing), std::string::npos) << failure.what();

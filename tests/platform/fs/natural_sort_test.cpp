@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fs/folder_listing.h"
+#include "platform/core/worker_pool.h"
+#include "platform/fs/name_list.h"
+#include "platform/fs/natural_order.h"
 
 namespace {
 
@@ -67,25 +69,57 @@ const std::vector<std::string> kNames = {"",
                                          std::string(299, '7') + "8",
                                          std::string(260, '0') + "5"};
 
+platform::NameList ListOf(const std::vector<std::string>& names) {
+    platform::NameList list;
+    for (const std::string& name : names) list.push_back(name);
+    return list;
+}
+
+std::vector<std::string> NamesOf(const platform::NameList& list) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < list.size(); ++i) names.emplace_back(list[i]);
+    return names;
+}
+
 TEST(FormsNaturalSort, EveryPairInTheOrderOfNaturalLess) {
     for (const std::string& a : kNames)
         for (const std::string& b : kNames) {
             if (a == b) continue;
-            std::vector<std::string> pair = {a, b};
-            platform::SortNaturally(pair);
+            platform::NameList pair = ListOf({a, b});
+            platform::SortNaturally(pair, nullptr);
             EXPECT_TRUE(platform::NaturalLess(pair[0], pair[1])) << a << " vs " << b;
         }
 }
 
-TEST(FormsNaturalSort, AFolderOfNamesAsStdSortWithNaturalLess) {
+// Enough names for several shares, sorted on a pool (shares merged in rounds,
+// an odd one out among them) and alone (shares in turn), as std::sort does.
+TEST(FormsNaturalSort, AFolderOfNamesAsStdSortWithNaturalLessOnAPoolAndAlone) {
     std::vector<std::string> names = kNames;
-    for (int i = 0; i < 2000; ++i)
-        names.push_back((i % 3 ? "Tex" : "tex") + std::to_string(i * 7919 % 2003) +
+    for (int i = 0; i < 150'000; ++i)
+        names.push_back((i % 3 ? "Tex" : "tex") + std::to_string(i * 7919 % 200'003) +
                         (i % 2 ? ".bmp" : ".JPG"));
     std::vector<std::string> expected = names;
     std::sort(expected.begin(), expected.end(), platform::NaturalLess);
-    platform::SortNaturally(names);
-    EXPECT_EQ(names, expected);
+    platform::WorkerPool pool(4);
+    platform::NameList shared = ListOf(names);
+    platform::SortNaturally(shared, &pool);
+    EXPECT_EQ(NamesOf(shared), expected);
+    platform::NameList alone = ListOf(names);
+    platform::SortNaturally(alone, nullptr);
+    EXPECT_EQ(NamesOf(alone), expected);
+}
+
+TEST(FormsNaturalSort, AStoppedSortKeepsEveryName) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 200'000; ++i) names.push_back("n" + std::to_string(i * 7919 % 200'003));
+    platform::NameList list = ListOf(names);
+    std::stop_source stop;
+    stop.request_stop();
+    platform::SortNaturally(list, nullptr, stop.get_token());
+    std::vector<std::string> kept = NamesOf(list);
+    std::sort(kept.begin(), kept.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(kept, names);
 }
 
 }  // namespace

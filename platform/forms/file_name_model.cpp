@@ -1,0 +1,113 @@
+#include "platform/forms/file_name_model.h"
+
+#include <algorithm>
+
+#include "platform/core/byte_path.h"
+#include "platform/fs/natural_order.h"
+
+namespace platform {
+namespace {
+
+// Up to this many names come and go row by row; past it one pass over the
+// whole list costs less than moving the rows after each change.
+constexpr size_t kRowByRow = 32;
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool StartsWithFolded(std::string_view name, std::string_view start) {
+    return name.size() >= start.size() &&
+           std::equal(start.begin(), start.end(), name.begin(),
+                      [](char a, char b) { return FoldCase(a) == FoldCase(b); });
+}
+
+}  // namespace
+
+int FileNameModel::indexOf(std::string_view name) const {
+    const size_t place = names_.lowerBound(name);
+    return place < names_.size() && names_[place] == name ? static_cast<int>(place) : -1;
+}
+
+int FileNameModel::placeOf(std::string_view name) const {
+    return static_cast<int>(names_.lowerBound(name));
+}
+
+void FileNameModel::setNames(NameList names) {
+    beginResetModel();
+    names_ = std::move(names);
+    endResetModel();
+}
+
+bool FileNameModel::change(const std::vector<std::string_view>& gone,
+                           std::vector<std::string_view> come) {
+    std::vector<int> goneRows;
+    for (const std::string_view name : gone)
+        if (const int row = indexOf(name); row >= 0) goneRows.push_back(row);
+    std::sort(goneRows.begin(), goneRows.end());
+    goneRows.erase(std::unique(goneRows.begin(), goneRows.end()), goneRows.end());
+    std::erase_if(come, [&](std::string_view name) { return indexOf(name) >= 0; });
+    std::sort(come.begin(), come.end(), NaturalLess);
+    come.erase(std::unique(come.begin(), come.end()), come.end());
+    if (goneRows.empty() && come.empty()) return false;
+
+    if (goneRows.size() + come.size() <= kRowByRow) {
+        // From the last row up, so the rows still to go keep their numbers.
+        for (auto row = goneRows.rbegin(); row != goneRows.rend(); ++row) {
+            beginRemoveRows({}, *row, *row);
+            names_.erase(static_cast<size_t>(*row));
+            endRemoveRows();
+        }
+        for (const std::string_view name : come) {
+            const int place = placeOf(name);
+            beginInsertRows({}, place, place);
+            names_.insert(static_cast<size_t>(place), name);
+            endInsertRows();
+        }
+        return true;
+    }
+    NameList merged;
+    auto nextGone = goneRows.begin();
+    auto nextCome = come.begin();
+    for (size_t row = 0; row < names_.size(); ++row) {
+        if (nextGone != goneRows.end() && static_cast<size_t>(*nextGone) == row) {
+            ++nextGone;
+            continue;
+        }
+        for (; nextCome != come.end() && NaturalLess(*nextCome, names_[row]); ++nextCome)
+            merged.push_back(*nextCome);
+        merged.push_back(names_[row]);
+    }
+    for (; nextCome != come.end(); ++nextCome) merged.push_back(*nextCome);
+    setNames(std::move(merged));
+    return true;
+}
+
+int FileNameModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant FileNameModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count()) return {};
+    // Made on demand: a view asks only for the rows it paints.
+    return DisplayText(name(index.row()));
+}
+
+QModelIndexList FileNameModel::match(const QModelIndex& start, int role, const QVariant& value,
+                                     int hits, Qt::MatchFlags flags) const {
+    const BytePath typed = FromDisplayText(value.toString());
+    const bool typeAhead = role == Qt::DisplayRole && hits == 1 && start.isValid() &&
+                           (flags & Qt::MatchTypeMask) == Qt::MatchStartsWith &&
+                           !(flags & Qt::MatchCaseSensitive) && IsAscii(typed);
+    if (!typeAhead) return QAbstractListModel::match(start, role, value, hits, flags);
+    const int rows = count();
+    const int wrapped = (flags & Qt::MatchWrap) ? rows : rows - start.row();
+    for (int step = 0; step < wrapped; ++step) {
+        const int row = (start.row() + step) % rows;
+        if (StartsWithFolded(name(row), typed)) return {index(row)};
+    }
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,206 @@
+#include "platform/fs/natural_order.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/core/worker_pool.h"
+#include "platform/fs/name_list.h"
+
+namespace platform {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The bytes of `name` whose plain byte order is NaturalLess's order up to
+// its final tie-break, appended to `key`. A letter becomes its folded self.
+// A run of digits becomes '0', then the count of its digits without leading
+// zeros (one byte below 255, else 255 and four bytes), then those digits:
+// two runs compare by value, and against a letter the run's '0' orders
+// exactly as any of its digits would, since no other character lies
+// between '0' and '9'.
+void AppendNaturalKey(std::string_view name, std::string& key) {
+    for (size_t i = 0; i < name.size();) {
+        if (!IsDigit(name[i])) {
+            key += FoldCase(name[i++]);
+            continue;
+        }
+        while (i < name.size() && name[i] == '0') ++i;
+        const size_t start = i;
+        while (i < name.size() && IsDigit(name[i])) ++i;
+        const size_t digits = i - start;
+        key += '0';
+        if (digits < 255) {
+            key += static_cast<char>(digits);
+        } else {
+            key += static_cast<char>(255);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                key += static_cast<char>((digits >> shift) & 0xFF);
+        }
+        key.append(name.substr(start, digits));
+    }
+}
+
+// One name to sort: where its key lies in the key buffer of its share, and
+// the key's first eight bytes as one number, which decide most comparisons.
+// A shorter key is padded with zero bytes, which orders as its end does: a
+// zero byte only follows a digit run's '0' or lies within its count, so no
+// key has one where another key that agrees up to there ends.
+struct SortEntry {
+    std::uint64_t head;
+    std::uint32_t keyStart;
+    std::uint32_t keyLength;
+    std::uint32_t index;  // in the list as it was given
+    std::uint32_t share;
+};
+
+class EntryOrder {
+  public:
+    EntryOrder(const NameList& names, const std::vector<std::string>& keys)
+        : names_(names), keys_(keys) {}
+
+    bool operator()(const SortEntry& a, const SortEntry& b) const {
+        if (a.head != b.head) return a.head < b.head;
+        const int order = key(a).compare(key(b));
+        return order != 0 ? order < 0 : names_[a.index] < names_[b.index];
+    }
+
+  private:
+    std::string_view key(const SortEntry& entry) const {
+        return std::string_view(keys_[entry.share]).substr(entry.keyStart, entry.keyLength);
+    }
+
+    const NameList& names_;
+    const std::vector<std::string>& keys_;
+};
+
+// Runs work(part) for every part, on the pool or else in turn, giving up
+// between parts once a stop is requested. False when it gave up.
+bool RunParts(WorkerPool* pool, int parts, const std::stop_token& stop,
+              const std::function<void(int)>& work) {
+    if (pool != nullptr) {
+        pool->run(parts, work);
+        return true;
+    }
+    for (int part = 0; part < parts; ++part) {
+        if (stop.stop_requested()) return false;
+        work(part);
+    }
+    return !stop.stop_requested();
+}
+
+std::size_t ShareStart(std::size_t count, std::size_t shares, std::size_t share) {
+    return count * share / shares;
+}
+
+}  // namespace
+
+bool NaturalLess(std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            size_t aStart = i, bStart = j;
+            while (aStart < a.size() && a[aStart] == '0') ++aStart;
+            while (bStart < b.size() && b[bStart] == '0') ++bStart;
+            size_t aEnd = aStart, bEnd = bStart;
+            while (aEnd < a.size() && IsDigit(a[aEnd])) ++aEnd;
+            while (bEnd < b.size() && IsDigit(b[bEnd])) ++bEnd;
+            if (aEnd - aStart != bEnd - bStart) return aEnd - aStart < bEnd - bStart;
+            const int digits = a.compare(aStart, aEnd - aStart, b, bStart, bEnd - bStart);
+            if (digits != 0) return digits < 0;
+            i = std::max(aEnd, aStart);
+            j = std::max(bEnd, bStart);
+            continue;
+        }
+        const auto ca = static_cast<unsigned char>(FoldCase(a[i]));
+        const auto cb = static_cast<unsigned char>(FoldCase(b[j]));
+        if (ca != cb) return ca < cb;
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j)) return (a.size() - i) < (b.size() - j);
+    return a < b;
+}
+
+void SortNaturally(NameList& names, WorkerPool* pool, std::stop_token stop) {
+    const std::size_t count = names.size();
+    if (count < 2) return;
+    // On a pool a share per thread, once there are enough names to pay for
+    // the merge; alone, shares small enough that a stop is heeded at once.
+    constexpr std::size_t kWorthSharing = 20'000;
+    constexpr std::size_t kShareAlone = 1 << 16;
+    const std::size_t shares =
+        pool != nullptr ? (count < kWorthSharing ? 1 : static_cast<std::size_t>(pool->threads()))
+                        : (count + kShareAlone - 1) / kShareAlone;
+
+    std::vector<SortEntry> entries(count);
+    std::vector<std::string> keys(shares);
+    const EntryOrder order(names, keys);
+    // A part must not throw (it may run on a helper thread): running out of
+    // memory is noted, and thrown here once all parts are done.
+    std::atomic<bool> outOfMemory{false};
+    const auto sortShare = [&](int part) {
+        const auto share = static_cast<std::size_t>(part);
+        const std::size_t begin = ShareStart(count, shares, share);
+        const std::size_t end = ShareStart(count, shares, share + 1);
+        std::string& key = keys[share];
+        try {
+            for (std::size_t i = begin; i < end; ++i) {
+                const auto start = static_cast<std::uint32_t>(key.size());
+                AppendNaturalKey(names[i], key);
+                entries[i] = {0, start, static_cast<std::uint32_t>(key.size() - start),
+                              static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(share)};
+            }
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            return;
+        }
+        for (std::size_t i = begin; i < end; ++i) {
+            SortEntry& entry = entries[i];
+            for (std::size_t k = 0; k < 8; ++k)
+                entry.head =
+                    entry.head << 8 |
+                    (k < entry.keyLength ? static_cast<unsigned char>(key[entry.keyStart + k])
+                                         : 0u);
+        }
+        std::sort(entries.begin() + static_cast<std::ptrdiff_t>(begin),
+                  entries.begin() + static_cast<std::ptrdiff_t>(end), order);
+    };
+    if (!RunParts(pool, static_cast<int>(shares), stop, sortShare)) return;
+    if (outOfMemory) throw std::bad_alloc();
+
+    // Sorted runs merged in pairs, round after round, each round's merges at once.
+    std::vector<std::size_t> runStarts;
+    for (std::size_t share = 0; share <= shares; ++share)
+        runStarts.push_back(ShareStart(count, shares, share));
+    std::vector<SortEntry> merged(shares > 1 ? count : 0);
+    while (runStarts.size() > 2) {
+        const std::size_t runs = runStarts.size() - 1;
+        const auto mergePair = [&](int pair) {
+            const auto first = static_cast<std::size_t>(pair) * 2;
+            const auto at = [&](std::vector<SortEntry>& from, std::size_t index) {
+                return from.begin() + static_cast<std::ptrdiff_t>(index);
+            };
+            const std::size_t middle = runStarts[std::min(first + 1, runs)];
+            const std::size_t end = runStarts[std::min(first + 2, runs)];
+            std::merge(at(entries, runStarts[first]), at(entries, middle), at(entries, middle),
+                       at(entries, end), at(merged, runStarts[first]), order);
+        };
+        if (!RunParts(pool, static_cast<int>((runs + 1) / 2), stop, mergePair)) return;
+        entries.swap(merged);
+        std::vector<std::size_t> starts;
+        for (std::size_t run = 0; run < runs; run += 2) starts.push_back(runStarts[run]);
+        starts.push_back(count);
+        runStarts = std::move(starts);
+    }
+    std::vector<std::uint32_t> sorted;
+    sorted.reserve(count);
+    for (const SortEntry& entry : entries) sorted.push_back(entry.index);
+    names.reorder(sorted);
+}
+
+}  // namespace platform
