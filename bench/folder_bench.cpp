@@ -1,5 +1,6 @@
 // The file list on a folder of 100,000 files, half of them textures: reading
-// it again, and the Delete command that re-reads it and shows the file before.
+// it again, and the Delete command showing the file before. And weeding a
+// folder of a million textures, Del and Undo, against the same in one of ten.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -118,9 +119,74 @@ void DeleteNext(benchmark::State& state) {
     Touch(folder + "/" + TextureName(kDeleted));
 }
 
+// A window weeding a folder of linked textures from its middle file.
+class Weeding {
+  public:
+    explicit Weeding(int count)
+        : folder_(Linked(count)), middle_(count / 2), window_(folder_, {1920, 1080}) {
+        window_.show(middle_);
+    }
+
+    // Del and Undo as the user gives them: the menu's commands.
+    void del() { window_.form().mn_Kill().trigger(); }
+    void undo() { window_.form().mn_Undo().trigger(); }
+    // Empty when the window shows `index` (the middle, or the one before it)
+    // and nothing went wrong, else what did.
+    std::string trouble(int index) {
+        if (window_.form().FileList().fileName() != LinkedTextureName(middle_ + index))
+            return "another file is shown than " + LinkedTextureName(middle_ + index);
+        return window_.trouble();
+    }
+
+  private:
+    // The folder, its middle file back should a run that broke off have left
+    // it in the trash.
+    static std::string Linked(int count) {
+        const std::string folder = LinkedTextureFolder(count);
+        LinkTexture(count, count / 2);
+        return folder;
+    }
+
+    std::string folder_;
+    int middle_;
+    ShownForm1 window_;
+};
+
+constexpr int kMillion = 1'000'000;
+constexpr int kTen = 10;
+
+void Report(benchmark::State& state, const std::string& trouble) {
+    if (!trouble.empty()) state.SkipWithError(trouble.c_str());
+}
+
+// Del on the middle file until the one before it is shown; Undo puts it
+// back, untimed, for the next.
+void DeleteNextMillion(benchmark::State& state) {
+    Weeding million(kMillion);
+    Weeding ten(kTen);
+    RunPaired(
+        state, [&] { million.del(); }, {{"10_files", 1.5, [&] { ten.del(); }, [&] { ten.undo(); }}},
+        [&] { million.undo(); });
+    Report(state, million.trouble(-1) + ten.trouble(-1));
+    million.undo();
+    ten.undo();
+}
+
+// Ctrl+Z until the file put back is shown; Del trashes it, untimed, first.
+void UndoMillion(benchmark::State& state) {
+    Weeding million(kMillion);
+    Weeding ten(kTen);
+    RunPaired(
+        state, [&] { million.undo(); },
+        {{"10_files", 1.5, [&] { ten.undo(); }, [&] { ten.del(); }}}, [&] { million.del(); });
+    Report(state, million.trouble(0) + ten.trouble(0));
+}
+
 const bool kRegistered = [] {
     RegisterMeasure("refresh_100k", 20, Refresh);
     RegisterMeasure("delete_next_100k", 20, DeleteNext);
+    RegisterMeasure("delete_next_1m", 20, DeleteNextMillion);
+    RegisterMeasure("undo_1m", 20, UndoMillion);
     return true;
 }();
 

@@ -1,5 +1,6 @@
 // Memory added by showing an 8192 × 8192 texture, against what it can't go
-// below: the decoded texture and one window-sized backing image.
+// below: the decoded texture and one window-sized backing image. And the
+// memory a million listed names take, against their bytes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -61,8 +62,31 @@ void Resident8192(benchmark::State& state) {
     if (!window.trouble().empty()) state.SkipWithError(window.trouble().c_str());
 }
 
+// Moving from an empty folder to one of a million files, as a double click
+// on it does.
+void ResidentNamesMillion(benchmark::State& state) {
+    constexpr int kMillion = 1'000'000;
+    const std::string folder = LinkedTextureFolder(kMillion);
+    double nameBytes = 0;
+    for (int i = 0; i < kMillion; ++i)
+        nameBytes += static_cast<double>(LinkedTextureName(i).size());
+    ShownForm1 window(DataSubfolder("empty"), {1920, 1080});
+    for (auto _ : state) {
+        const double before = HeldBytes();
+        window.form().DirList().setPath(folder);
+        QApplication::processEvents();
+        const double added = HeldBytes() - before;
+        state.counters["added_mb"] = added / (1 << 20);
+        ReportRatio(state, "name_bytes", 3.0, added, nameBytes);
+    }
+    if (window.form().FileList().listCount() != kMillion)
+        state.SkipWithError("the folder was not listed whole");
+    if (!window.trouble().empty()) state.SkipWithError(window.trouble().c_str());
+}
+
 const bool kRegistered = [] {
     benchmark::RegisterBenchmark("rss_8192", Resident8192)->Iterations(1);
+    benchmark::RegisterBenchmark("names_1m", ResidentNamesMillion)->Iterations(1);
     return true;
 }();
 

@@ -1,5 +1,7 @@
 // Start-up: process start to the first paint of the main window, against a
-// minimal Qt Widgets program to its first paint, both started afresh.
+// minimal Qt Widgets program to its first paint, both started afresh; and
+// started on a file in a folder of a million, until it is shown, against
+// reading and sorting the folder.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -9,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/support/bench_data.h"
+#include "bench/support/limits.h"
 #include "bench/support/paired.h"
 
 extern char** environ;
@@ -16,13 +20,15 @@ extern char** environ;
 namespace bench {
 namespace {
 
-// Starts `program` and waits for its first-paint byte, then for its end.
-void StartUntilFirstPaint(const std::string& program) {
+// Starts `program` (with `argument`, when not empty) and waits for its
+// first-paint byte, then for its end.
+void StartUntilFirstPaint(const std::string& program, const std::string& argument = {}) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     const int writeEnd = dup(pipeFds[1]);  // without close-on-exec: the child's
     setenv("MOSAIVO_FIRST_PAINT_FD", std::to_string(writeEnd).c_str(), 1);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(program.c_str()),
+                    argument.empty() ? nullptr : const_cast<char*>(argument.c_str()), nullptr};
     pid_t child = 0;
     const int spawned = posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ);
     close(writeEnd);
@@ -47,8 +53,24 @@ void Startup(benchmark::State& state) {
     }
 }
 
+void StartOnAFileOfAMillion(benchmark::State& state) {
+    try {
+        constexpr int kMillion = 1'000'000;
+        const std::string folder = LinkedTextureFolder(kMillion);
+        LinkTexture(kMillion, kMillion / 2);
+        const std::string file = folder + "/" + LinkedTextureName(kMillion / 2);
+        RunPaired(
+            state,
+            [&] { StartUntilFirstPaint(MOSAIVO_BENCH_PROBE_DIR "/mosaivo_file_probe", file); },
+            {{"readdir+sort", 1.3, [&] { benchmark::DoNotOptimize(ReadAndSortFolder(folder)); }}});
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
 const bool kRegistered = [] {
     RegisterMeasure("startup", 20, Startup);
+    RegisterMeasure("refresh_1m", 10, StartOnAFileOfAMillion);
     return true;
 }();
 

@@ -5,15 +5,18 @@
 #include <QApplication>
 #include <QEvent>
 #include <cstdlib>
+#include <utility>
 
 namespace bench {
 namespace {
 
 class FirstPaintFilter : public QObject {
   public:
-    using QObject::QObject;
+    FirstPaintFilter(std::function<bool()> ready, QObject* parent)
+        : QObject(parent), ready_(std::move(ready)) {}
+
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint && (!ready_ || ready_())) {
             const char* fd = std::getenv("MOSAIVO_FIRST_PAINT_FD");
             const char byte = 1;
             if (fd != nullptr && write(std::atoi(fd), &byte, 1) != 1) std::_Exit(2);
@@ -22,10 +25,15 @@ class FirstPaintFilter : public QObject {
         }
         return QObject::eventFilter(watched, event);
     }
+
+  private:
+    std::function<bool()> ready_;
 };
 
 }  // namespace
 
-void ExitAtFirstPaint() { qApp->installEventFilter(new FirstPaintFilter(qApp)); }
+void ExitAtFirstPaint(std::function<bool()> ready) {
+    qApp->installEventFilter(new FirstPaintFilter(std::move(ready), qApp));
+}
 
 }  // namespace bench

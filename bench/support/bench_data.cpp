@@ -1,9 +1,14 @@
 #include "bench/support/bench_data.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace bench {
@@ -51,6 +56,46 @@ void EnsureTextureFile(const std::string& path, QSize size, const char* format) 
     if (stat(path.c_str(), &info) == 0 && info.st_size > 0) return;
     if (!TextureImage(size).save(QString::fromStdString(path), format, 90))
         throw std::runtime_error("cannot write " + path);
+}
+
+std::string LinkedTextureName(int index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "tex%07d.jpg", index);
+    return name;
+}
+
+namespace {
+
+constexpr int kLinksPerSource = 50'000;
+
+std::string LinkedFolderName(int count) { return "linked_" + std::to_string(count); }
+
+std::string LinkSource(int count, int index) {
+    return DataSubfolder(LinkedFolderName(count) + "-sources") + "/texture" +
+           std::to_string(index / kLinksPerSource) + ".jpg";
+}
+
+}  // namespace
+
+void LinkTexture(int count, int index) {
+    const std::string source = LinkSource(count, index);
+    EnsureTextureFile(source, {64, 64}, "JPEG");
+    const std::string target =
+        DataSubfolder(LinkedFolderName(count)) + "/" + LinkedTextureName(index);
+    if (link(source.c_str(), target.c_str()) != 0 && errno != EEXIST)
+        throw std::runtime_error("cannot link " + target + ": " + std::strerror(errno));
+}
+
+std::string LinkedTextureFolder(int count) {
+    const std::string folder = DataSubfolder(LinkedFolderName(count));
+    // A hidden mark says the folder is complete.
+    const std::string mark = folder + "/.complete";
+    if (access(mark.c_str(), F_OK) == 0) return folder;
+    for (int index = 0; index < count; ++index) LinkTexture(count, index);
+    const int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error("cannot write " + mark);
+    close(fd);
+    return folder;
 }
 
 }  // namespace bench

@@ -23,4 +23,14 @@ QImage TextureImage(QSize size);
 // unless it exists.
 void EnsureTextureFile(const std::string& path, QSize size, const char* format);
 
+// A folder of `count` small JPEG textures tex0000000.jpg, tex0000001.jpg,
+// ...: hard links to a few files kept beside it (a file system allows some
+// 65,000 links to one file), so a million of them take the space of their
+// names. Made once (a million take half a minute).
+std::string LinkedTextureFolder(int count);
+// The name of file `index` there.
+std::string LinkedTextureName(int index);
+// Links file `index` of that folder again when it is missing.
+void LinkTexture(int count, int index);
+
 }  // namespace bench

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -60,6 +61,16 @@ size_t CountFolderEntries(const std::string& folder) {
     size_t count = 0;
     while (const dirent* entry = readdir(dir.get())) count += entry->d_name[0] != '.';
     return count;
+}
+
+size_t ReadAndSortFolder(const std::string& folder) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) throw std::runtime_error("cannot read " + folder);
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir.get()))
+        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    std::sort(names.begin(), names.end());
+    return names.size();
 }
 
 void JpegDecoder::decode(const std::string& path) {

@@ -21,6 +21,9 @@ void ReadWholeFile(const std::string& path, std::vector<char>& buffer);
 // Names in `folder` by a plain readdir loop, nothing else; the count, so the
 // loop can't be optimised away.
 size_t CountFolderEntries(const std::string& folder);
+// The names in `folder` by the same loop, as strings, put in byte order by
+// std::sort: what listing a folder in some order costs at the least.
+size_t ReadAndSortFolder(const std::string& folder);
 
 // libjpeg-turbo decoding a file into 32-bit pixels (the layout the program
 // shows) in one buffer kept between decodes, so no page faults are counted.

@@ -46,14 +46,23 @@ int AdviseInRuns(void* start, std::size_t size, int advice) {
     return failure;
 }
 
-LargeBuffer::LargeBuffer(std::size_t size) : size_(size) {
-    if (size >= kMapSeparatelyFrom) {
-        data_ = MapAligned(size);
-        if (data_ == nullptr) throw std::bad_alloc();
-        mapped_ = size;
-    } else if (size != 0) {
-        data_ = static_cast<char*>(::operator new(size));
-    }
+void* AllocateLarge(std::size_t bytes) {
+    if (bytes < kMapSeparatelyFrom) return ::operator new(bytes);
+    void* block = MapAligned(bytes);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+
+void FreeLarge(void* block, std::size_t bytes) noexcept {
+    if (block == nullptr) return;
+    if (bytes >= kMapSeparatelyFrom)
+        munmap(block, bytes);
+    else
+        ::operator delete(block);
+}
+
+LargeBuffer::LargeBuffer(std::size_t size) : size_(size), allocated_(size) {
+    if (size != 0) data_ = static_cast<char*>(AllocateLarge(size));
 }
 
 LargeBuffer::~LargeBuffer() { release(); }
@@ -61,14 +70,14 @@ LargeBuffer::~LargeBuffer() { release(); }
 LargeBuffer::LargeBuffer(LargeBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, 0)) {}
+      allocated_(std::exchange(other.allocated_, 0)) {}
 
 LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept {
     if (this != &other) {
         release();
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
-        mapped_ = std::exchange(other.mapped_, 0);
+        allocated_ = std::exchange(other.allocated_, 0);
     }
     return *this;
 }
@@ -78,12 +87,9 @@ void LargeBuffer::shrink(std::size_t size) {
 }
 
 void LargeBuffer::release() {
-    if (mapped_ != 0)
-        munmap(data_, mapped_);
-    else
-        ::operator delete(data_);
+    FreeLarge(data_, allocated_);
     data_ = nullptr;
-    size_ = mapped_ = 0;
+    size_ = allocated_ = 0;
 }
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
+#include <new>
+#include <vector>
 
 namespace platform {
 
@@ -44,7 +47,39 @@ class LargeBuffer {
 
     char* data_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t mapped_ = 0;  // length of the mapping; 0 for heap memory
+    std::size_t allocated_ = 0;  // the size asked of AllocateLarge
 };
+
+// A block of `bytes` as LargeBuffer and LargeAllocator hold it: mapped on its
+// own from kMapSeparatelyFrom bytes, else from the heap. Throws
+// std::bad_alloc when memory runs out. Free it with the size it was asked for.
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* block, std::size_t bytes) noexcept;
+
+// For containers that grow to tens of megabytes (a million file names) and
+// go again: their blocks come from AllocateLarge, so what they free goes back
+// to the system at once, where the heap (and each thread's own) would keep it.
+template <typename T>
+class LargeAllocator {
+  public:
+    using value_type = T;
+
+    LargeAllocator() = default;
+    // Allocators of other types convert implicitly, as containers expect.
+    template <typename Other>
+    LargeAllocator(const LargeAllocator<Other>&) noexcept {}  // NOLINT(google-explicit-constructor)
+
+    T* allocate(std::size_t count) {
+        if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(AllocateLarge(count * sizeof(T)));
+    }
+    void deallocate(T* block, std::size_t count) noexcept { FreeLarge(block, count * sizeof(T)); }
+
+    friend bool operator==(const LargeAllocator&, const LargeAllocator&) { return true; }
+};
+
+// A std::vector of that kind.
+template <typename T>
+using LargeVector = std::vector<T, LargeAllocator<T>>;
 
 }  // namespace platform

@@ -97,6 +97,8 @@ bool FolderWatch::stillWatchesItsPath() const {
 
 std::set<std::string> FolderWatch::takeTouched() {
     if (inotify_.valid()) readEvents();
+    gathered_.written.clear();
+    gathered_.renamed.clear();
     return std::exchange(gathered_.touched, {});
 }
 
@@ -175,7 +177,9 @@ void FolderWatch::report() {
     gathered_ = {};
     movedAway_.clear();
     pending_ = false;
-    if (onChange_) onChange_(std::move(change));
+    const bool nothing = change.touched.empty() && change.written.empty() &&
+                         change.renamed.empty() && !change.folderGone && !change.relisted;
+    if (onChange_ && !nothing) onChange_(std::move(change));
 }
 
 bool FolderWatch::followReplacement() {

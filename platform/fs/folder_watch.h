@@ -77,8 +77,9 @@ class FolderWatch : public QObject {
     // mounted over it or put in its place.
     bool stillWatchesItsPath() const;
     // The names touched up to now, the events the kernel has queued
-    // included, taken out of the next report: after changing the folder
-    // itself the program brings its lists up to date at once.
+    // included, taken out of the next report with all it would have said of
+    // them: after changing the folder itself the program brings its lists up
+    // to date, and shows what it wants shown, at once.
     std::set<std::string> takeTouched();
 
     // While held (a load in progress), changes are gathered but not reported;

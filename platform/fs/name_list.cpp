@@ -1,6 +1,7 @@
 #include "platform/fs/name_list.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "platform/core/failure.h"
@@ -12,8 +13,8 @@ std::uint32_t NameList::store(std::string_view name) {
     if (bytes_.size() + name.size() + 1 > std::numeric_limits<std::uint32_t>::max())
         throw Failure("The folder holds more names than the file list can take");
     const auto offset = static_cast<std::uint32_t>(bytes_.size());
-    bytes_.insert(bytes_.end(), name.begin(), name.end());
-    bytes_.push_back('\0');
+    bytes_.resize(offset + name.size() + 1);  // the last one a NUL already
+    std::memcpy(bytes_.data() + offset, name.data(), name.size());
     return offset;
 }
 
@@ -41,8 +42,8 @@ void NameList::keepOnly(const std::function<bool(std::string_view)>& keep) {
     compactWhenWasteful();
 }
 
-void NameList::reorder(const std::vector<std::uint32_t>& order) {
-    std::vector<std::uint32_t> offsets;
+void NameList::reorder(const LargeVector<std::uint32_t>& order) {
+    LargeVector<std::uint32_t> offsets;
     offsets.reserve(order.size());
     for (const std::uint32_t index : order) offsets.push_back(offsets_[index]);
     offsets_ = std::move(offsets);
@@ -72,7 +73,7 @@ void NameList::compactWhenWasteful() {
     // folder stays one erase, and the copy costs no more than the erases did.
     constexpr std::size_t kSmallBuffer = 64 * 1024;
     if (erasedBytes_ * 2 <= bytes_.size() || bytes_.size() <= kSmallBuffer) return;
-    std::vector<char> bytes;
+    LargeVector<char> bytes;
     bytes.reserve(bytes_.size() - erasedBytes_);
     for (std::uint32_t& offset : offsets_) {
         const std::string_view name(bytes_.data() + offset);

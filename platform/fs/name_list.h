@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
-#include <vector>
+
+#include "platform/core/large_memory.h"
 
 namespace platform {
 
@@ -14,6 +15,7 @@ namespace platform {
 // where a std::string each would cost 32 and an allocation for the longer
 // ones. Entries stand in the order they are put in; SortNaturally() puts them
 // in NaturalLess's order (natural_order.h), which lowerBound() relies on.
+// The buffers go back to the system when the list goes.
 class NameList {
   public:
     std::size_t size() const { return offsets_.size(); }
@@ -29,7 +31,7 @@ class NameList {
     // Keeps the entries `keep` says yes to, in their order.
     void keepOnly(const std::function<bool(std::string_view)>& keep);
     // Puts entry order[i] at place i; `order` lists every index once.
-    void reorder(const std::vector<std::uint32_t>& order);
+    void reorder(const LargeVector<std::uint32_t>& order);
 
     // For a list in NaturalLess's order: the first entry that does not come
     // before `name` (size() when none), where `name` stands or would stand.
@@ -42,8 +44,8 @@ class NameList {
     // Drops the bytes of erased names once they are most of the buffer.
     void compactWhenWasteful();
 
-    std::vector<char> bytes_;
-    std::vector<std::uint32_t> offsets_;
+    LargeVector<char> bytes_;
+    LargeVector<std::uint32_t> offsets_;
     std::size_t erasedBytes_ = 0;
 };
 

@@ -1,13 +1,11 @@
 #include "platform/fs/natural_order.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <new>
-#include <string>
 #include <vector>
 
+#include "platform/core/large_memory.h"
 #include "platform/core/worker_pool.h"
 #include "platform/fs/name_list.h"
 
@@ -16,66 +14,86 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The bytes of `name` whose plain byte order is NaturalLess's order up to
-// its final tie-break, appended to `key`. A letter becomes its folded self.
-// A run of digits becomes '0', then the count of its digits without leading
-// zeros (one byte below 255, else 255 and four bytes), then those digits:
-// two runs compare by value, and against a letter the run's '0' orders
-// exactly as any of its digits would, since no other character lies
+// Writes at `key` the bytes of `name` whose plain byte order is
+// NaturalLess's order up to its final tie-break, and returns their end; they
+// are never more than twice the name's and one. A letter becomes its folded
+// self. A run of digits becomes '0', then the count of its digits without
+// leading zeros (one byte below 255, else 255 and four bytes), then those
+// digits: two runs compare by value, and against a letter the run's '0'
+// orders exactly as any of its digits would, since no other character lies
 // between '0' and '9'.
-void AppendNaturalKey(std::string_view name, std::string& key) {
+char* WriteNaturalKey(std::string_view name, char* key) {
     for (size_t i = 0; i < name.size();) {
         if (!IsDigit(name[i])) {
-            key += FoldCase(name[i++]);
+            *key++ = FoldCase(name[i++]);
             continue;
         }
         while (i < name.size() && name[i] == '0') ++i;
         const size_t start = i;
         while (i < name.size() && IsDigit(name[i])) ++i;
         const size_t digits = i - start;
-        key += '0';
+        *key++ = '0';
         if (digits < 255) {
-            key += static_cast<char>(digits);
+            *key++ = static_cast<char>(digits);
         } else {
-            key += static_cast<char>(255);
+            *key++ = static_cast<char>(255);
             for (int shift = 24; shift >= 0; shift -= 8)
-                key += static_cast<char>((digits >> shift) & 0xFF);
+                *key++ = static_cast<char>((digits >> shift) & 0xFF);
         }
-        key.append(name.substr(start, digits));
+        key = std::copy_n(name.data() + start, digits, key);
     }
+    return key;
 }
 
-// One name to sort: where its key lies in the key buffer of its share, and
-// the key's first eight bytes as one number, which decide most comparisons.
-// A shorter key is padded with zero bytes, which orders as its end does: a
-// zero byte only follows a digit run's '0' or lies within its count, so no
-// key has one where another key that agrees up to there ends.
+std::size_t KeyRoom(std::string_view name) { return 2 * name.size() + 1; }
+
+// One name to sort: where its key lies in the key buffer, and the key's first
+// sixteen bytes as two numbers, which decide nearly every comparison without
+// a look at the buffer (a name like "frame0012345.exr" has a key of 15). A
+// shorter key is padded with zero bytes, which orders as its end does: a zero
+// byte only follows a digit run's '0' or lies within its count, so no key has
+// one where another key that agrees up to there ends.
+constexpr std::size_t kHeadBytes = 16;
+
 struct SortEntry {
-    std::uint64_t head;
-    std::uint32_t keyStart;
+    std::uint64_t head[2];
+    std::uint64_t keyStart;
     std::uint32_t keyLength;
     std::uint32_t index;  // in the list as it was given
-    std::uint32_t share;
 };
+
+SortEntry EntryOf(const char* keys, std::uint64_t keyStart, std::uint32_t keyLength,
+                  std::uint32_t index) {
+    SortEntry entry{{0, 0}, keyStart, keyLength, index};
+    for (std::size_t k = 0; k < kHeadBytes; ++k)
+        entry.head[k / 8] = entry.head[k / 8] << 8 |
+                            (k < keyLength ? static_cast<unsigned char>(keys[keyStart + k]) : 0u);
+    return entry;
+}
 
 class EntryOrder {
   public:
-    EntryOrder(const NameList& names, const std::vector<std::string>& keys)
-        : names_(names), keys_(keys) {}
+    EntryOrder(const NameList& names, const char* keys) : names_(names), keys_(keys) {}
 
     bool operator()(const SortEntry& a, const SortEntry& b) const {
-        if (a.head != b.head) return a.head < b.head;
-        const int order = key(a).compare(key(b));
-        return order != 0 ? order < 0 : names_[a.index] < names_[b.index];
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        // Past the heads: the rest of the keys, the shorter one padded as before.
+        if (a.keyLength > kHeadBytes || b.keyLength > kHeadBytes) {
+            const int order = rest(a).compare(rest(b));
+            if (order != 0) return order < 0;
+        }
+        return names_[a.index] < names_[b.index];
     }
 
   private:
-    std::string_view key(const SortEntry& entry) const {
-        return std::string_view(keys_[entry.share]).substr(entry.keyStart, entry.keyLength);
+    std::string_view rest(const SortEntry& entry) const {
+        if (entry.keyLength <= kHeadBytes) return {};
+        return std::string_view(keys_ + entry.keyStart + kHeadBytes, entry.keyLength - kHeadBytes);
     }
 
     const NameList& names_;
-    const std::vector<std::string>& keys_;
+    const char* keys_;
 };
 
 // Runs work(part) for every part, on the pool or else in turn, giving up
@@ -91,10 +109,6 @@ bool RunParts(WorkerPool* pool, int parts, const std::stop_token& stop,
         work(part);
     }
     return !stop.stop_requested();
-}
-
-std::size_t ShareStart(std::size_t count, std::size_t shares, std::size_t share) {
-    return count * share / shares;
 }
 
 }  // namespace
@@ -136,55 +150,47 @@ void SortNaturally(NameList& names, WorkerPool* pool, std::stop_token stop) {
     const std::size_t shares =
         pool != nullptr ? (count < kWorthSharing ? 1 : static_cast<std::size_t>(pool->threads()))
                         : (count + kShareAlone - 1) / kShareAlone;
+    const auto shareStart = [&](std::size_t share) { return count * share / shares; };
 
-    std::vector<SortEntry> entries(count);
-    std::vector<std::string> keys(shares);
-    const EntryOrder order(names, keys);
-    // A part must not throw (it may run on a helper thread): running out of
-    // memory is noted, and thrown here once all parts are done.
-    std::atomic<bool> outOfMemory{false};
+    // Each share's keys in its own stretch of one buffer, made here: a part
+    // neither allocates nor throws.
+    std::vector<std::size_t> keyStarts(shares + 1, 0);
+    const auto measureShare = [&](int part) {
+        const auto share = static_cast<std::size_t>(part);
+        for (std::size_t i = shareStart(share); i < shareStart(share + 1); ++i)
+            keyStarts[share + 1] += KeyRoom(names[i]);
+    };
+    if (!RunParts(pool, static_cast<int>(shares), stop, measureShare)) return;
+    for (std::size_t share = 0; share < shares; ++share) keyStarts[share + 1] += keyStarts[share];
+    LargeBuffer keys(keyStarts.back());
+    LargeVector<SortEntry> entries(count);
+    const EntryOrder order(names, keys.data());
     const auto sortShare = [&](int part) {
         const auto share = static_cast<std::size_t>(part);
-        const std::size_t begin = ShareStart(count, shares, share);
-        const std::size_t end = ShareStart(count, shares, share + 1);
-        std::string& key = keys[share];
-        try {
-            for (std::size_t i = begin; i < end; ++i) {
-                const auto start = static_cast<std::uint32_t>(key.size());
-                AppendNaturalKey(names[i], key);
-                entries[i] = {0, start, static_cast<std::uint32_t>(key.size() - start),
-                              static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(share)};
-            }
-        } catch (const std::bad_alloc&) {
-            outOfMemory = true;
-            return;
+        char* key = keys.data() + keyStarts[share];
+        for (std::size_t i = shareStart(share); i < shareStart(share + 1); ++i) {
+            char* const end = WriteNaturalKey(names[i], key);
+            entries[i] =
+                EntryOf(keys.data(), static_cast<std::uint64_t>(key - keys.data()),
+                        static_cast<std::uint32_t>(end - key), static_cast<std::uint32_t>(i));
+            key = end;
         }
-        for (std::size_t i = begin; i < end; ++i) {
-            SortEntry& entry = entries[i];
-            for (std::size_t k = 0; k < 8; ++k)
-                entry.head =
-                    entry.head << 8 |
-                    (k < entry.keyLength ? static_cast<unsigned char>(key[entry.keyStart + k])
-                                         : 0u);
-        }
-        std::sort(entries.begin() + static_cast<std::ptrdiff_t>(begin),
-                  entries.begin() + static_cast<std::ptrdiff_t>(end), order);
+        std::sort(entries.begin() + static_cast<std::ptrdiff_t>(shareStart(share)),
+                  entries.begin() + static_cast<std::ptrdiff_t>(shareStart(share + 1)), order);
     };
     if (!RunParts(pool, static_cast<int>(shares), stop, sortShare)) return;
-    if (outOfMemory) throw std::bad_alloc();
 
     // Sorted runs merged in pairs, round after round, each round's merges at once.
     std::vector<std::size_t> runStarts;
-    for (std::size_t share = 0; share <= shares; ++share)
-        runStarts.push_back(ShareStart(count, shares, share));
-    std::vector<SortEntry> merged(shares > 1 ? count : 0);
+    for (std::size_t share = 0; share <= shares; ++share) runStarts.push_back(shareStart(share));
+    LargeVector<SortEntry> merged(shares > 1 ? count : 0);
     while (runStarts.size() > 2) {
         const std::size_t runs = runStarts.size() - 1;
+        const auto at = [](LargeVector<SortEntry>& from, std::size_t index) {
+            return from.begin() + static_cast<std::ptrdiff_t>(index);
+        };
         const auto mergePair = [&](int pair) {
             const auto first = static_cast<std::size_t>(pair) * 2;
-            const auto at = [&](std::vector<SortEntry>& from, std::size_t index) {
-                return from.begin() + static_cast<std::ptrdiff_t>(index);
-            };
             const std::size_t middle = runStarts[std::min(first + 1, runs)];
             const std::size_t end = runStarts[std::min(first + 2, runs)];
             std::merge(at(entries, runStarts[first]), at(entries, middle), at(entries, middle),
@@ -197,7 +203,7 @@ void SortNaturally(NameList& names, WorkerPool* pool, std::stop_token stop) {
         starts.push_back(count);
         runStarts = std::move(starts);
     }
-    std::vector<std::uint32_t> sorted;
+    LargeVector<std::uint32_t> sorted;
     sorted.reserve(count);
     for (const SortEntry& entry : entries) sorted.push_back(entry.index);
     names.reorder(sorted);

@@ -76,7 +76,7 @@ TEST_F(FolderWatchTest, NamesTakenAtOnceIncludeWhatTheKernelQueuedAndLeaveTheRep
     EXPECT_EQ(watch_.takeTouched(), std::set<std::string>{"now.bmp"});
     EXPECT_TRUE(watch_.takeTouched().empty());
     QTest::qWait(1200);
-    for (const FolderChange& change : reports_) EXPECT_TRUE(change.touched.empty());
+    EXPECT_TRUE(reports_.empty()) << "nothing was left to report";
 }
 
 TEST_F(FolderWatchTest, DroppedEventsHaveTheFolderReadAgainInNaturalOrder) {
