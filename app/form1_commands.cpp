@@ -18,6 +18,8 @@ void Form1FileView::FileList_Click() { form_.FileList_Click(); }
 
 void Form1FileView::ShowFile(const platform::BytePath& path) { form_.ShowFile(path); }
 
+void Form1FileView::CatchUpWithFolder(const std::string& name) { form_.CatchUpWithFolder(name); }
+
 void Form1FileView::EnableUndo(bool enabled) { form_.mn_Undo().setEnabled(enabled); }
 
 void ShowFileOperationFailures(const QString& text, const QString& title) {

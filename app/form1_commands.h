@@ -20,6 +20,7 @@ class Form1FileView final : public deletion::FileView {
     platform::DirListBox& DirList() override;
     void FileList_Click() override;
     void ShowFile(const platform::BytePath& path) override;
+    void CatchUpWithFolder(const std::string& name) override;
     void EnableUndo(bool enabled) override;
 
   private:

@@ -15,8 +15,9 @@ namespace deletion {
 void DeleteSelectedFile(FileView& view, TrashedFiles& trashed,
                         const platform::FailureReport& reportFailures) {
     platform::FileListBox& files = view.FileList();
-    if (files.fileName().empty()) return;
-    const std::string path = viewer::SelectedFilePath(files.path(), files.fileName());
+    const std::string name = files.fileName();
+    if (name.empty()) return;
+    const std::string path = viewer::SelectedFilePath(files.path(), name);
     const int32_t old = files.listIndex();
     // A file the trash did not take stays listed; the trash has told the user.
     platform::FileOperationResult result = RecycleFile(path, true, reportFailures);
@@ -27,7 +28,9 @@ void DeleteSelectedFile(FileView& view, TrashedFiles& trashed,
     int32_t index = old - 1;
     ClampIndex(index, 0, files.listCount());
     try {
-        files.refresh();
+        // The list as reading the folder again would give it, at the cost of
+        // the names changed.
+        view.CatchUpWithFolder(name);
     } catch (const platform::Failure&) {
         // The folder itself went away meanwhile (removed, unmounted), and the
         // trash has said why the file stayed: no second word, the nearest
@@ -36,7 +39,7 @@ void DeleteSelectedFile(FileView& view, TrashedFiles& trashed,
         return;
     }
     // Other programs may have removed files meanwhile: the entry before the
-    // trashed one can then lie past the end of the list read again.
+    // trashed one can then lie past the end of the list.
     ClampIndex(index, 0, files.listCount() - 1);
     if (files.listCount() > 0) files.setListIndex(index);
     view.FileList_Click();

@@ -96,7 +96,7 @@ class Form1 : public platform::Form {
     // change, by reading it again, which leaves nothing selected. Otherwise
     // the selection stays on its name while that is listed. Fails
     // (platform::Failure) when the folder can no longer be read.
-    void catchUpWithFolder(const std::string& name);
+    void CatchUpWithFolder(const std::string& name);
 
     // Measures the preview, tiles it over the window and frames the preview
     // (public for the benchmark that times it alone).

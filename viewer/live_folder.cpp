@@ -51,7 +51,7 @@ void Form1::FolderWatch_Change(platform::FolderChange change) {
     });
 }
 
-void Form1::catchUpWithFolder(const std::string& name) {
+void Form1::CatchUpWithFolder(const std::string& name) {
     if (!folderWatch_->followsEveryChange()) {
         FileList().refresh();
         return;

@@ -33,7 +33,7 @@ bool Form1::SelectFile(const platform::BytePath& path) {
     const platform::BytePath folder = slash == 0 ? platform::BytePath("/") : path.substr(0, slash);
     const std::string name = path.substr(slash + 1);
     if (platform::SameFileObject(FileList().path(), folder)) {
-        FileList().refresh();
+        CatchUpWithFolder(name);
     } else {
         DriveList().setDrive(folder);
         DirList().setPath(folder);

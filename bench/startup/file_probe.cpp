@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "app/form1_commands.h"
 #include "bench/startup/first_paint.h"
-#include "deletion/delete_command.h"
 #include "platform/core/program_facts.h"
-#include "platform/picture/decoder_start.h"
+#include "platform/picture/client/decoder_start.h"
 #include "viewer/form1.h"
 #include "viewer/rules/titles.h"
 
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     const platform::ScopedOverride<platform::picture::DecoderOverrides> decoder(
         {.program = MOSAIVO_BINARY_DIR "/mosaivo-decoder", .baseDeadline = {}});
     viewer::Form1 form(platform::ProgramFolder(), file);
-    deletion::InstallDeleteCommand(form);
+    app::InstallDeleteCommand(form, app::ShowFileOperationFailures);
     bench::ExitAtFirstPaint([&] {
         if (form.windowTitle() == viewer::FailureTitle()) std::_Exit(3);
         return form.windowTitle().contains(platform::DisplayText(file));

@@ -115,7 +115,7 @@ bool IsSelectingButton(const QMouseEvent& event) { return event.button() == Qt::
 
 void FileListBox::focusInEvent(QFocusEvent* event) {
     const bool noneSelected = listIndex() < 0;
-    QListView::focusInEvent(event);
+    UniformRowView::focusInEvent(event);
     // Gaining the focus by other means than a click, Qt makes the first entry
     // current, and the first Down would then select the second: as in the
     // classic list, the first arrow key selects the first entry.

@@ -176,6 +176,9 @@ class LongFileList : public testing::Test {
 };
 
 TEST_F(LongFileList, HomeEndAndPagesMoveTheSelectionAndShowIt) {
+    // The first key, whichever, selects the first entry.
+    QTest::keyClick(&list_, Qt::Key_End);
+    EXPECT_EQ(list_.listIndex(), 0);
     QTest::keyClick(&list_, Qt::Key_End);
     EXPECT_EQ(list_.fileName(), "\xc3\xa9lan.bmp");
     EXPECT_TRUE(list_.viewport()->rect().contains(
@@ -187,7 +190,7 @@ TEST_F(LongFileList, HomeEndAndPagesMoveTheSelectionAndShowIt) {
     QTest::keyClick(&list_, Qt::Key_Down);
     QTest::keyClick(&list_, Qt::Key_PageUp);
     EXPECT_EQ(list_.listIndex(), 1);
-    EXPECT_EQ(clicks_, 5);
+    EXPECT_EQ(clicks_, 6);
     // The entry under the pointer is the one the view drew there.
     const QRect place = list_.visualRect(list_.model()->index(1, 0));
     EXPECT_EQ(list_.indexAt(place.center()).row(), 1);
