@@ -5,9 +5,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 
 namespace platform {
 
@@ -93,10 +95,10 @@ QModelIndex UniformRowView::indexAt(const QPoint& point) const {
 void UniformRowView::setModel(QAbstractItemModel* model) {
     QAbstractItemView::setModel(model);
     if (model != nullptr)
-        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
-            updateGeometries();
-            viewport()->update();
-        });
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex&, int first, int last) {
+                    followRows(first, -(last - first + 1));
+                });
 }
 
 void UniformRowView::doItemsLayout() {
@@ -217,8 +219,40 @@ void UniformRowView::changeEvent(QEvent* event) {
 
 void UniformRowView::rowsInserted(const QModelIndex& parent, int start, int end) {
     QAbstractItemView::rowsInserted(parent, start, end);
+    followRows(start, end - start + 1);
+}
+
+void UniformRowView::followRows(int start, int count) {
+    QScrollBar& bar = *verticalScrollBar();
+    const int top = bar.value();
+    const int moved = std::abs(count);
     updateGeometries();
-    viewport()->update();
+    if (count > 0 ? start < top : start + moved <= top) {
+        // All above the view: it stays on the rows it shows, which moved by
+        // `count` places. The scroll area is not told, so no pixel moves.
+        const QSignalBlocker unmoved(bar);
+        bar.setValue(top + count);
+        return;
+    }
+    const int height = viewport()->height();
+    const std::int64_t changed = (std::int64_t{start} - top) * rowHeight();
+    if (changed >= height) return;  // below the view
+    if (start < top || bar.value() != top) {
+        // Across the top edge, or the view moved as the list shrank.
+        viewport()->update();
+        return;
+    }
+    // The rows after the change move by `count` rows' height. Coming rows
+    // are painted in the band the move opens; going ones leave a band at the
+    // bottom for the rows that move into view.
+    const std::int64_t band = std::int64_t{moved} * rowHeight();
+    const int from =
+        static_cast<int>(std::min<std::int64_t>(changed + (count < 0 ? band : 0), height));
+    viewport()->scroll(0, count * rowHeight(), QRect(0, from, viewport()->width(), height - from));
+    if (count < 0) {
+        const int bottom = static_cast<int>(std::max<std::int64_t>(changed, height - band));
+        viewport()->update(QRect(0, bottom, viewport()->width(), height - bottom));
+    }
 }
 
 }  // namespace platform

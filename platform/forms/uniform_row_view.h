@@ -8,7 +8,8 @@ namespace platform {
 // A one-column list whose rows all have the height of the first: laid out,
 // scrolled and hit by arithmetic, so a million rows cost nothing to lay out
 // again when one comes or goes (QListView walks every row each time, a
-// quarter of a second at that size). Rows are as wide as the view; a name
+// quarter of a second at that size), and rows that come or go above the view
+// leave it on the rows it shows. Rows are as wide as the view; a name
 // too long for it is shortened in the middle, where its start and its
 // suffix stay readable. Single selection.
 class UniformRowView : public QAbstractItemView {
@@ -46,6 +47,11 @@ class UniformRowView : public QAbstractItemView {
     std::pair<int, int> rowsIn(const QRect& area) const;
     // The viewport rectangle of rows [first, last].
     QRect rowsRect(int first, int last) const;
+    // `count` rows came (went, when negative) at `start`. The view stays on
+    // the rows it shows when the change lies above it; within it, the rows
+    // after the change are moved, not painted again, so a change costs the
+    // same whatever the list and the view hold.
+    void followRows(int start, int count);
 
     mutable int rowHeight_ = 0;
 };

@@ -140,7 +140,7 @@ bool NaturalLess(std::string_view a, std::string_view b) {
     return a < b;
 }
 
-void SortNaturally(NameList& names, WorkerPool* pool, std::stop_token stop) {
+void SortNaturally(NameList& names, WorkerPool* pool, const std::stop_token& stop) {
     const std::size_t count = names.size();
     if (count < 2) return;
     // On a pool a share per thread, once there are enough names to pay for

@@ -23,6 +23,6 @@ bool NaturalLess(std::string_view a, std::string_view b);
 // each and the shares are merged; without one, the same steps run one after
 // another on the calling thread, which gives up between them once `stop` is
 // requested (leaving the names in no particular order).
-void SortNaturally(NameList& names, WorkerPool* pool, std::stop_token stop = {});
+void SortNaturally(NameList& names, WorkerPool* pool, const std::stop_token& stop = {});
 
 }  // namespace platform

@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QTest>
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -207,6 +211,48 @@ TEST_F(LongFileList, TypingAheadFindsTheNextNameStartingSoWithoutRegardToCase) {
     EXPECT_EQ(list_.fileName(), "tex0.bmp") << "and wraps around";
     typeAhead("\xc3\x89");  // "É", not ASCII: compared as text
     EXPECT_EQ(list_.fileName(), "\xc3\xa9lan.bmp");
+}
+
+// What the screen shows of the list's rows, from the window's backing store.
+QImage OnScreen(FileListBox& list) {
+    QApplication::processEvents();
+    const QPoint origin = list.viewport()->mapTo(list.window(), QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(list.window()->winId(), origin.x(), origin.y(), list.viewport()->width(),
+                     list.viewport()->height())
+        .toImage();
+}
+
+// After each change the screen shows what painting the whole list shows: the
+// rows moved rather than painted are the right rows, in the right place.
+TEST_F(LongFileList, RowsMovedForAChangeShowWhatPaintingThemAllWould) {
+    list_.setListIndex(500);
+    list_.scrollTo(list_.model()->index(500, 0), QAbstractItemView::PositionAtCenter);
+    const int top = list_.indexAt(QPoint(1, 1)).row();
+    const auto expectAsPainted = [&](const char* change) {
+        const QImage moved = OnScreen(list_);
+        list_.viewport()->update();
+        EXPECT_EQ(moved, OnScreen(list_)) << change;
+    };
+    const auto entries = [](const std::string& name, bool listed) {
+        return std::vector<EntryNow>{
+            {name, listed ? std::optional(EntryKind::RegularFile) : std::nullopt}};
+    };
+    OnScreen(list_);
+    list_.update(entries("tex500.bmp", false));
+    list_.setListIndex(499);
+    expectAsPainted("the selected row removed");
+    list_.update(entries("tex500.bmp", true));
+    expectAsPainted("a row inserted in view");
+    const QImage before = OnScreen(list_);
+    list_.update(entries("tex1.bmp", false));
+    EXPECT_EQ(list_.indexAt(QPoint(1, 1)).row(), top - 1) << "the view stays on its rows";
+    EXPECT_EQ(OnScreen(list_), before);
+    list_.update(entries("tex1.bmp", true));
+    EXPECT_EQ(list_.indexAt(QPoint(1, 1)).row(), top);
+    EXPECT_EQ(OnScreen(list_), before);
+    list_.update(entries(list_.entryName(top + rowsInView() - 1), false));
+    expectAsPainted("the last row in view removed");
 }
 
 TEST(DirListBoxTest, SubfoldersComeAndGoByNameInTheirOrder) {
