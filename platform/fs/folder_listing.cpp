@@ -114,6 +114,16 @@ FolderEntries ReadFolderEntries(const BytePath& folder, const FileMasks* masks,
     const UniqueDir dir = OpenFolder(folder, self);
     FolderEntries entries;
     entries.modified = self.st_mtim;
+    // A folder's size bounds the bytes of its names on the usual file systems
+    // (each entry holds its name and a few bytes more): room for them at once
+    // spares a big folder the copies of a growing buffer, and unused room
+    // costs no memory until touched. Where the size says less (tmpfs counts
+    // 20 bytes an entry) the list grows as it must.
+    constexpr std::size_t kEntryAtLeast = 12;
+    constexpr std::size_t kRoomAtMost = std::size_t{256} << 20;
+    const auto room =
+        std::min(static_cast<std::size_t>(std::max<off_t>(self.st_size, 0)), kRoomAtMost);
+    entries.files.reserve(room / kEntryAtLeast, room);
     for (;;) {
         // readdir keeps errno at its end: a failed stat of a dangling link or a
         // loop before it must not pass for a read error.

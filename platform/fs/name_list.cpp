@@ -18,6 +18,11 @@ std::uint32_t NameList::store(std::string_view name) {
     return offset;
 }
 
+void NameList::reserve(std::size_t names, std::size_t bytes) {
+    offsets_.reserve(names);
+    bytes_.reserve(bytes + names);  // with a NUL after each
+}
+
 void NameList::push_back(std::string_view name) { offsets_.push_back(store(name)); }
 
 void NameList::insert(std::size_t index, std::string_view name) {

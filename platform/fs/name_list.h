@@ -24,6 +24,8 @@ class NameList {
         return std::string_view(bytes_.data() + offsets_[index]);
     }
 
+    // Room for `names` entries holding `bytes` of names in all, made at once.
+    void reserve(std::size_t names, std::size_t bytes);
     // Throw platform::Failure past the 4 GiB of names the offsets reach.
     void push_back(std::string_view name);
     void insert(std::size_t index, std::string_view name);

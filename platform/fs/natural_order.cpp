@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -47,28 +48,34 @@ char* WriteNaturalKey(std::string_view name, char* key) {
 
 std::size_t KeyRoom(std::string_view name) { return 2 * name.size() + 1; }
 
-// One name to sort: where its key lies in the key buffer, and the key's first
-// sixteen bytes as two numbers, which decide nearly every comparison without
-// a look at the buffer (a name like "frame0012345.exr" has a key of 15). A
-// shorter key is padded with zero bytes, which orders as its end does: a zero
-// byte only follows a digit run's '0' or lies within its count, so no key has
-// one where another key that agrees up to there ends.
+// One name to sort: its key's first sixteen bytes as two numbers, which
+// decide nearly every comparison (a name like "frame0012345.exr" has a key of
+// 15), and where the rest of a longer key lies in the key buffer. A shorter
+// key is padded with zero bytes, which orders as its end does: a zero byte
+// only follows a digit run's '0' or lies within its count, so no key has one
+// where another key that agrees up to there ends.
 constexpr std::size_t kHeadBytes = 16;
 
 struct SortEntry {
     std::uint64_t head[2];
-    std::uint64_t keyStart;
+    std::uint64_t tailStart;
     std::uint32_t keyLength;
     std::uint32_t index;  // in the list as it was given
 };
 
-SortEntry EntryOf(const char* keys, std::uint64_t keyStart, std::uint32_t keyLength,
-                  std::uint32_t index) {
+// The entry of the key at `key`, whose bytes past the head are moved to
+// `key` itself: only they stay in the buffer.
+SortEntry EntryOf(char* key, std::uint32_t keyLength, std::uint64_t keyStart, std::uint32_t index) {
     SortEntry entry{{0, 0}, keyStart, keyLength, index};
     for (std::size_t k = 0; k < kHeadBytes; ++k)
-        entry.head[k / 8] = entry.head[k / 8] << 8 |
-                            (k < keyLength ? static_cast<unsigned char>(keys[keyStart + k]) : 0u);
+        entry.head[k / 8] =
+            entry.head[k / 8] << 8 | (k < keyLength ? static_cast<unsigned char>(key[k]) : 0u);
+    if (keyLength > kHeadBytes) std::memmove(key, key + kHeadBytes, keyLength - kHeadBytes);
     return entry;
+}
+
+std::size_t TailLength(const SortEntry& entry) {
+    return entry.keyLength > kHeadBytes ? entry.keyLength - kHeadBytes : 0;
 }
 
 class EntryOrder {
@@ -88,8 +95,7 @@ class EntryOrder {
 
   private:
     std::string_view rest(const SortEntry& entry) const {
-        if (entry.keyLength <= kHeadBytes) return {};
-        return std::string_view(keys_ + entry.keyStart + kHeadBytes, entry.keyLength - kHeadBytes);
+        return std::string_view(keys_ + entry.tailStart, TailLength(entry));
     }
 
     const NameList& names_;
@@ -153,7 +159,9 @@ void SortNaturally(NameList& names, WorkerPool* pool, const std::stop_token& sto
     const auto shareStart = [&](std::size_t share) { return count * share / shares; };
 
     // Each share's keys in its own stretch of one buffer, made here: a part
-    // neither allocates nor throws.
+    // neither allocates nor throws. A key is written whole, but only the
+    // bytes past its head stay, so names of the usual length touch next to
+    // none of it.
     std::vector<std::size_t> keyStarts(shares + 1, 0);
     const auto measureShare = [&](int part) {
         const auto share = static_cast<std::size_t>(part);
@@ -167,45 +175,43 @@ void SortNaturally(NameList& names, WorkerPool* pool, const std::stop_token& sto
     const EntryOrder order(names, keys.data());
     const auto sortShare = [&](int part) {
         const auto share = static_cast<std::size_t>(part);
-        char* key = keys.data() + keyStarts[share];
+        char* tail = keys.data() + keyStarts[share];
         for (std::size_t i = shareStart(share); i < shareStart(share + 1); ++i) {
-            char* const end = WriteNaturalKey(names[i], key);
-            entries[i] =
-                EntryOf(keys.data(), static_cast<std::uint64_t>(key - keys.data()),
-                        static_cast<std::uint32_t>(end - key), static_cast<std::uint32_t>(i));
-            key = end;
+            const auto length = static_cast<std::uint32_t>(WriteNaturalKey(names[i], tail) - tail);
+            entries[i] = EntryOf(tail, length, static_cast<std::uint64_t>(tail - keys.data()),
+                                 static_cast<std::uint32_t>(i));
+            tail += TailLength(entries[i]);
         }
         std::sort(entries.begin() + static_cast<std::ptrdiff_t>(shareStart(share)),
                   entries.begin() + static_cast<std::ptrdiff_t>(shareStart(share + 1)), order);
     };
     if (!RunParts(pool, static_cast<int>(shares), stop, sortShare)) return;
 
-    // Sorted runs merged in pairs, round after round, each round's merges at once.
-    std::vector<std::size_t> runStarts;
-    for (std::size_t share = 0; share <= shares; ++share) runStarts.push_back(shareStart(share));
-    LargeVector<SortEntry> merged(shares > 1 ? count : 0);
-    while (runStarts.size() > 2) {
-        const std::size_t runs = runStarts.size() - 1;
-        const auto at = [](LargeVector<SortEntry>& from, std::size_t index) {
-            return from.begin() + static_cast<std::ptrdiff_t>(index);
-        };
-        const auto mergePair = [&](int pair) {
-            const auto first = static_cast<std::size_t>(pair) * 2;
-            const std::size_t middle = runStarts[std::min(first + 1, runs)];
-            const std::size_t end = runStarts[std::min(first + 2, runs)];
-            std::merge(at(entries, runStarts[first]), at(entries, middle), at(entries, middle),
-                       at(entries, end), at(merged, runStarts[first]), order);
-        };
-        if (!RunParts(pool, static_cast<int>((runs + 1) / 2), stop, mergePair)) return;
-        entries.swap(merged);
-        std::vector<std::size_t> starts;
-        for (std::size_t run = 0; run < runs; run += 2) starts.push_back(runStarts[run]);
-        starts.push_back(count);
-        runStarts = std::move(starts);
-    }
+    // The shares' sorted runs merged in one pass through a heap of their
+    // fronts, straight into the new order: no second copy of the entries.
+    struct Run {
+        std::size_t next, end;
+    };
+    std::vector<Run> runs;
+    for (std::size_t share = 0; share < shares; ++share)
+        if (shareStart(share) < shareStart(share + 1))
+            runs.push_back({shareStart(share), shareStart(share + 1)});
+    const auto later = [&](const Run& a, const Run& b) {
+        return order(entries[b.next], entries[a.next]);
+    };
+    std::make_heap(runs.begin(), runs.end(), later);
     LargeVector<std::uint32_t> sorted;
     sorted.reserve(count);
-    for (const SortEntry& entry : entries) sorted.push_back(entry.index);
+    while (!runs.empty()) {
+        if (pool == nullptr && sorted.size() % kShareAlone == 0 && stop.stop_requested()) return;
+        std::pop_heap(runs.begin(), runs.end(), later);
+        Run& run = runs.back();
+        sorted.push_back(entries[run.next].index);
+        if (++run.next == run.end)
+            runs.pop_back();
+        else
+            std::push_heap(runs.begin(), runs.end(), later);
+    }
     names.reorder(sorted);
 }
 
