@@ -52,6 +52,8 @@ class FileListBox : public UniformRowView {
     int listIndex() const;
     void setListIndex(int index);
     int listCount() const { return model_.count(); }
+    // The listed names in their order.
+    const NameList& listedNames() const { return model_.names(); }
     // Grows whenever the listed names change: an entry index may mean
     // another file once it grew.
     int changeCount() const { return changeCount_; }

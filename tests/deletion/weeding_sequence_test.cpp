@@ -18,6 +18,7 @@
 #include "platform/forms/file_list_box.h"
 #include "platform/fs/natural_order.h"
 #include "tests/deletion/delete_fixture.h"
+#include "tests/support/name_lists.h"
 
 namespace deletion {
 namespace {
@@ -33,9 +34,7 @@ class WeedingSequence : public testing::DeleteFixture, public ::testing::WithPar
         platform::FileListBox fresh;
         fresh.setPattern(form_->FileList().pattern());
         fresh.setPath(folder_.path());
-        std::vector<std::string> names;
-        for (int i = 0; i < fresh.listCount(); ++i) names.push_back(fresh.entryName(i));
-        return names;
+        return testsupport::Strings(fresh.listedNames());
     }
     bool exists(const std::string& name) const {
         struct stat info;

@@ -19,22 +19,17 @@
 #include "platform/forms/dir_list_box.h"
 #include "platform/forms/file_list_box.h"
 #include "platform/fs/natural_order.h"
+#include "tests/support/name_lists.h"
 #include "tests/support/temp_folder.h"
 
 namespace platform {
 namespace {
 
-std::vector<std::string> Names(const FileListBox& list) {
-    std::vector<std::string> names;
-    for (int i = 0; i < list.listCount(); ++i) names.push_back(list.entryName(i));
-    return names;
-}
-
 std::vector<std::string> FreshlyRead(const std::string& folder, const QString& pattern) {
     FileListBox fresh;
     fresh.setPattern(pattern);
     fresh.setPath(folder);
-    return Names(fresh);
+    return testsupport::Strings(fresh.listedNames());
 }
 
 std::string Numbered(const char* stem, int number) {
@@ -116,7 +111,7 @@ TEST_P(FileListFollowing, ListsWhatReadingAgainWouldAndKeepsTheSelectionOnItsNam
     std::set<std::string> touched;
     GetParam().apply(folder, touched);
     list.update(LookUpEntries(folder.path(), touched));
-    EXPECT_EQ(Names(list), FreshlyRead(folder.path(), "*.bmp"));
+    EXPECT_EQ(testsupport::Strings(list.listedNames()), FreshlyRead(folder.path(), "*.bmp"));
     EXPECT_EQ(list.fileName(), GetParam().selectedAfter);
     EXPECT_EQ(list.changeCount(), changes + (GetParam().listChanges ? 1 : 0));
 }
@@ -141,7 +136,8 @@ TEST(FileListBoxTest, AFreshReadingKeepsTheSelectionOnItsNameWhereverItNowStands
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) after.push_back(name);
     const int changes = list.changeCount();
     list.relist(after);
-    EXPECT_EQ(Names(list), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "d.bmp"}));
+    EXPECT_EQ(testsupport::Strings(list.listedNames()),
+              (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "d.bmp"}));
     EXPECT_EQ(list.fileName(), "c.bmp");
     EXPECT_EQ(list.listIndex(), 2);
     list.relist(after);

@@ -10,6 +10,7 @@
 
 #include "platform/core/failure.h"
 #include "platform/fs/folder_listing.h"
+#include "tests/support/name_lists.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -18,12 +19,6 @@ using platform::EntryKind;
 
 std::vector<std::string> Sorted(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::vector<std::string> Names(const platform::NameList& list) {
-    std::vector<std::string> names;
-    for (size_t i = 0; i < list.size(); ++i) names.emplace_back(list[i]);
     return names;
 }
 
@@ -45,7 +40,7 @@ class fs_ReadFolderEntries : public testing::Test {
 };
 
 TEST_F(fs_ReadFolderEntries, FilesAreRegularOnesAndLinksToThemWithoutHiddenOnes) {
-    EXPECT_EQ(Sorted(Names(platform::ReadFolderEntries(folder.path()).files)),
+    EXPECT_EQ(Sorted(testsupport::Strings(platform::ReadFolderEntries(folder.path()).files)),
               (std::vector<std::string>{"A.JPG", "b.bmp", "link.bmp", "\xff\xfe.bmp"}));
 }
 
@@ -58,7 +53,7 @@ TEST_F(fs_ReadFolderEntries, MasksKeepTheFilesTheyMatchAndEveryFolder) {
     folder.makeFolder("textures.jpg.d");
     const platform::FileMasks masks("*.jpg");
     const platform::FolderEntries entries = platform::ReadFolderEntries(folder.path(), &masks);
-    EXPECT_EQ(Names(entries.files), (std::vector<std::string>{"A.JPG"}));
+    EXPECT_EQ(testsupport::Strings(entries.files), (std::vector<std::string>{"A.JPG"}));
     EXPECT_EQ(Sorted(entries.folders),
               (std::vector<std::string>{"sub", "sublink", "textures.jpg.d"}));
 }

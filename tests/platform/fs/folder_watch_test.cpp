@@ -18,6 +18,7 @@
 #include "platform/core/test_seam.h"
 #include "platform/fs/folder_watch.h"
 #include "tests/support/dropped_events.h"
+#include "tests/support/name_lists.h"
 #include "tests/support/own_drives.h"
 #include "tests/support/temp_folder.h"
 
@@ -28,12 +29,6 @@ using platform::FolderWatch;
 
 // Long enough for any burst to be reported: the watch reports within a second.
 constexpr int kSettleMs = 2000;
-
-std::vector<std::string> NamesOf(const platform::NameList& list) {
-    std::vector<std::string> names;
-    for (size_t i = 0; i < list.size(); ++i) names.emplace_back(list[i]);
-    return names;
-}
 
 class FolderWatchTest : public testing::Test {
   protected:
@@ -90,7 +85,7 @@ TEST_F(FolderWatchTest, DroppedEventsHaveTheFolderReadAgainInNaturalOrder) {
     ASSERT_EQ(reports_.size(), 1u);
     const FolderChange& change = reports_[0];
     ASSERT_TRUE(change.relisted);
-    EXPECT_EQ(NamesOf(change.relisted->files),
+    EXPECT_EQ(testsupport::Strings(change.relisted->files),
               (std::vector<std::string>{"tex1.bmp", "Tex2.bmp", "tex10.bmp"}));
     EXPECT_EQ(change.relisted->folders, std::vector<std::string>{"sub"});
     EXPECT_TRUE(change.touched.empty()) << "no name came through";
@@ -107,7 +102,8 @@ TEST_F(FolderWatchTest, AChangeBeforeTheWatchBeganHasTheFolderReadAgain) {
     watch_.watch(folder_.path(), read.modified);
     ASSERT_TRUE(awaitReport());
     ASSERT_TRUE(reports_[0].relisted);
-    EXPECT_EQ(NamesOf(reports_[0].relisted->files), std::vector<std::string>{"late.bmp"});
+    EXPECT_EQ(testsupport::Strings(reports_[0].relisted->files),
+              std::vector<std::string>{"late.bmp"});
 
     // Unchanged since its reading, it is not read again.
     reports_.clear();
@@ -127,7 +123,8 @@ TEST_F(FolderWatchTest, AnotherFolderPutInItsPlaceIsWatchedAndReadAfresh) {
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_FALSE(reports_[0].folderGone);
     ASSERT_TRUE(reports_[0].relisted);
-    EXPECT_EQ(NamesOf(reports_[0].relisted->files), std::vector<std::string>{"new.bmp"});
+    EXPECT_EQ(testsupport::Strings(reports_[0].relisted->files),
+              std::vector<std::string>{"new.bmp"});
     EXPECT_TRUE(watch_.stillWatchesItsPath());
 
     // The new folder is the one followed from now on.

@@ -7,14 +7,9 @@
 
 #include "platform/fs/name_list.h"
 #include "platform/fs/natural_order.h"
+#include "tests/support/name_lists.h"
 
 namespace {
-
-std::vector<std::string> NamesOf(const platform::NameList& list) {
-    std::vector<std::string> names;
-    for (size_t i = 0; i < list.size(); ++i) names.emplace_back(list[i]);
-    return names;
-}
 
 TEST(fs_NameList, InsertsAndErasesKeepEveryOtherEntryAsItWas) {
     platform::NameList list;
@@ -23,11 +18,11 @@ TEST(fs_NameList, InsertsAndErasesKeepEveryOtherEntryAsItWas) {
     list.insert(2, "c");
     list.erase(4);
     list.insert(4, "e");
-    EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(testsupport::Strings(list), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
     list.keepOnly([](std::string_view name) { return name != "b" && name != "d"; });
-    EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"a", "c", "e"}));
+    EXPECT_EQ(testsupport::Strings(list), (std::vector<std::string>{"a", "c", "e"}));
     list.reorder({2, 0, 1});
-    EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"e", "a", "c"}));
+    EXPECT_EQ(testsupport::Strings(list), (std::vector<std::string>{"e", "a", "c"}));
 }
 
 TEST(fs_NameList, ErasingMostOfABigListReclaimsItsBytesAndKeepsTheRest) {
@@ -38,7 +33,7 @@ TEST(fs_NameList, ErasingMostOfABigListReclaimsItsBytesAndKeepsTheRest) {
     for (int i = 0; i < 99'990; ++i) list.erase(0);
     std::vector<std::string> expected;
     for (int i = 99'990; i < 100'000; ++i) expected.push_back("name" + std::to_string(i));
-    EXPECT_EQ(NamesOf(list), expected);
+    EXPECT_EQ(testsupport::Strings(list), expected);
     list.insert(0, "first");
     EXPECT_EQ(list[0], "first");
     EXPECT_EQ(list[10], "name99999");

@@ -10,6 +10,7 @@
 #include "platform/core/worker_pool.h"
 #include "platform/fs/name_list.h"
 #include "platform/fs/natural_order.h"
+#include "tests/support/name_lists.h"
 
 namespace {
 
@@ -75,12 +76,6 @@ platform::NameList ListOf(const std::vector<std::string>& names) {
     return list;
 }
 
-std::vector<std::string> NamesOf(const platform::NameList& list) {
-    std::vector<std::string> names;
-    for (size_t i = 0; i < list.size(); ++i) names.emplace_back(list[i]);
-    return names;
-}
-
 TEST(FormsNaturalSort, EveryPairInTheOrderOfNaturalLess) {
     for (const std::string& a : kNames)
         for (const std::string& b : kNames) {
@@ -103,10 +98,10 @@ TEST(FormsNaturalSort, AFolderOfNamesAsStdSortWithNaturalLessOnAPoolAndAlone) {
     platform::WorkerPool pool(4);
     platform::NameList shared = ListOf(names);
     platform::SortNaturally(shared, &pool);
-    EXPECT_EQ(NamesOf(shared), expected);
+    EXPECT_EQ(testsupport::Strings(shared), expected);
     platform::NameList alone = ListOf(names);
     platform::SortNaturally(alone, nullptr);
-    EXPECT_EQ(NamesOf(alone), expected);
+    EXPECT_EQ(testsupport::Strings(alone), expected);
 }
 
 TEST(FormsNaturalSort, AStoppedSortKeepsEveryName) {
@@ -116,7 +111,7 @@ TEST(FormsNaturalSort, AStoppedSortKeepsEveryName) {
     std::stop_source stop;
     stop.request_stop();
     platform::SortNaturally(list, nullptr, stop.get_token());
-    std::vector<std::string> kept = NamesOf(list);
+    std::vector<std::string> kept = testsupport::Strings(list);
     std::sort(kept.begin(), kept.end());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(kept, names);
