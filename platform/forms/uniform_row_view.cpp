@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/forms/accessible_rows.h"
+
 namespace platform {
 
 UniformRowView::UniformRowView(QWidget* parent) : QAbstractItemView(parent) {
+    MakeRowsAccessible();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setTextElideMode(Qt::ElideMiddle);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -215,6 +218,11 @@ void UniformRowView::changeEvent(QEvent* event) {
         updateGeometries();
     }
     QAbstractItemView::changeEvent(event);
+}
+
+void UniformRowView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QAbstractItemView::currentChanged(current, previous);
+    AnnounceCurrentRow(*this);
 }
 
 void UniformRowView::rowsInserted(const QModelIndex& parent, int start, int end) {

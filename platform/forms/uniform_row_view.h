@@ -9,7 +9,8 @@ namespace platform {
 // scrolled and hit by arithmetic, so a million rows cost nothing to lay out
 // again when one comes or goes (QListView walks every row each time, a
 // quarter of a second at that size), and rows that come or go above the view
-// leave it on the rows it shows. Rows are as wide as the view; a name
+// leave it on the rows it shows. Assistive technology reads it as a list of
+// its rows. Rows are as wide as the view; a name
 // too long for it is shortened in the middle, where its start and its
 // suffix stay readable. Single selection.
 class UniformRowView : public QAbstractItemView {
@@ -36,6 +37,7 @@ class UniformRowView : public QAbstractItemView {
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
   private:
     int rowCount() const;

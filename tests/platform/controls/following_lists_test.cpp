@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -249,6 +250,27 @@ TEST_F(LongFileList, RowsMovedForAChangeShowWhatPaintingThemAllWould) {
     EXPECT_EQ(OnScreen(list_), before);
     list_.update(entries(list_.entryName(top + rowsInView() - 1), false));
     expectAsPainted("the last row in view removed");
+}
+
+TEST_F(LongFileList, AssistiveTechnologyReadsTheRowsByTheirNames) {
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&list_);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->childCount(), list_.listCount());
+    QAccessibleInterface* row = list->child(2);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::ListItem);
+    EXPECT_EQ(row->text(QAccessible::Name), "tex2.bmp");
+    EXPECT_EQ(list->indexOfChild(row), 2);
+    EXPECT_FALSE(row->state().selected);
+    list_.setListIndex(2);
+    EXPECT_TRUE(row->state().selected);
+    EXPECT_EQ(list->focusChild(), row);
+    EXPECT_EQ(list->childAt(row->rect().center().x(), row->rect().center().y()), row);
+    // A name before it gone: the row asked for next is the list's row 2 now.
+    list_.update({{"tex0.bmp", std::nullopt}});
+    EXPECT_EQ(list->child(2)->text(QAccessible::Name), "tex3.bmp");
+    EXPECT_EQ(list->focusChild()->text(QAccessible::Name), "tex2.bmp");
 }
 
 TEST(DirListBoxTest, SubfoldersComeAndGoByNameInTheirOrder) {
