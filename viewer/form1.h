@@ -59,6 +59,8 @@ class Form1 : public platform::Form {
     // The zoom is 2^ZoomStep(); it stays while stepping through files.
     int ZoomStep() const { return zoomStep_; }
 
+    // The tile in device pixels: the texture's own size at 100 %, whatever
+    // the screen's device pixel ratio.
     int16_t TileWidth() const { return tileWidth_; }
     int16_t TileHeight() const { return tileHeight_; }
 

@@ -196,17 +196,21 @@ void Form1::TileBackground() {
     }
     showZoomedView();
     picImage().refresh();
-    tileWidth_ = ToInt16(picImage().width());
-    tileHeight_ = ToInt16(picImage().height());
+    // Tiles are laid in device pixels, the texture at its true resolution on
+    // any screen; the frame around the preview is placed in the window's units.
+    tileWidth_ = ToInt16(picImage().deviceSize().width());
+    tileHeight_ = ToInt16(picImage().deviceSize().height());
     if (tileWidth_ < 2) {
         updateStatusBar();
         return;
     }
     showShape(false);
-    const TilePlan plan = MakeTilePlan(tileWidth_, tileHeight_, clientWidth(), clientHeight());
+    const QSize client = surface().deviceSize();
+    const TilePlan plan = MakeTilePlan(tileWidth_, tileHeight_, static_cast<float>(client.width()),
+                                       static_cast<float>(client.height()));
     DrawTilePlan(surface().backingImage(), picImage().backingImage(), plan);
     surface().refresh();
-    const FrameSize frame = MakeFrameSize(tileWidth_, tileHeight_);
+    const FrameSize frame = MakeFrameSize(tileWidth_, tileHeight_, devicePixelRatio());
     Shape1().width = frame.width;
     Shape1().height = frame.height;
     showShape(true);

@@ -105,7 +105,7 @@ void Form1::showZoomedView() {
     const QSize tileSize(tile.width, tile.height);
     // Copies of the tile start at the client's top-left corner, so no more of
     // a tile than the client's size is ever on screen.
-    const QSize client(std::max(1, surface().width()), std::max(1, surface().height()));
+    const QSize client = surface().deviceSize().expandedTo({1, 1});
     picImage().showView(
         MakeTextureView(picImage().opaquePicture(), tileSize, offsetByHalf_, client), tileSize);
 }
