@@ -151,12 +151,10 @@ void Surface::followDevicePixelRatio() {
 bool Surface::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     switch (event->type()) {
-        // The window moved to another screen, or is shown on its first: the
-        // ratio before that is the largest of all screens'.
+        // The window moved to another screen.
         case QEvent::ScreenChangeInternal:
-        case QEvent::Show:
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-        // The screen's own scale changed.
+        // Its screen's own scale changed (Qt 6.4 reports only the move).
         case QEvent::DevicePixelRatioChange:
 #endif
             followDevicePixelRatio();

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 
 namespace viewer::testing {
 
@@ -84,10 +85,15 @@ std::vector<std::string> Form1Test::listedNames() {
 
 ::testing::AssertionResult Form1Test::tiledWith(const QImage& texture) {
     const QImage& backing = form_->surface().backingImage();
-    // Beyond what the screens show (the offscreen screen is 800 × 600) there is no backing image.
+    // Beyond what the screens show (the offscreen screen is 800 × 600) there is no backing
+    // image; it has one pixel per device pixel.
     QRect screens;
-    for (const QScreen* screen : QGuiApplication::screens()) screens |= screen->geometry();
-    if (backing.size() != form_->surface().size().boundedTo(screens.size()))
+    qreal ratio = 1;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screens |= screen->geometry();
+        ratio = std::max(ratio, screen->devicePixelRatio());
+    }
+    if (backing.size() != form_->surface().deviceSize().boundedTo(screens.size() * ratio))
         return ::testing::AssertionFailure() << "backing image is not the client size";
     for (int y = 0; y < backing.height(); ++y)
         for (int x = 0; x < backing.width(); ++x)
