@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Mosaivo"));
+    // The launcher the desktop knows the window by (Wayland's app id): its icon
+    // and name in the dock and the window switcher, whatever the program file's name.
+    QApplication::setDesktopFileName(QStringLiteral("mosaivo"));
     platform::EndOnTerminationSignals();
     viewer::Form1 form(
         viewer::DefaultStartFolder(platform::ProgramFolder(), MOSAIVO_INSTALLED_BIN_DIR),

@@ -78,8 +78,8 @@ bool Surface::copyIntoWindowPixels(const QRegion& region) {
         (pixels.format() != QImage::Format_RGB32 &&
          pixels.format() != QImage::Format_ARGB32_Premultiplied))
         return false;
-    const QPoint origin =
-        DevicePixelsOf(QRect(mapTo(window(), QPoint(0, 0)), size()), ratio).topLeft();
+    // At a whole ratio the surface starts on a whole device pixel of the window.
+    const QPoint origin = mapTo(window(), QPoint(0, 0)) * ratio;
     for (const QRect& part : region) {
         const QRect exposed = DevicePixelsOf(part, ratio) & backing_.rect();
         BitBlt(pixels, exposed.x() + origin.x(), exposed.y() + origin.y(), exposed.width(),

@@ -106,7 +106,8 @@ class InstalledProgramTest(DesktopTestCase):
         self.assertEqual(field("Section"), "graphics")
         self.assertEqual(field("Maintainer"), "Zelvik Softworks <mosaivo@zelvik.example>")
         depends = [entry.split()[0] for entry in field("Depends").split(", ")]
-        for expected in ("libqt6widgets6", "qt6-image-formats-plugins", "qt6-qpa-plugins"):
+        for expected in ("libqt6widgets6", "qt6-image-formats-plugins", "qt6-qpa-plugins",
+                         "qt6-wayland"):
             self.assertIn(expected, depends)
         self.assertTrue(any(name.startswith("libwmf") for name in depends), depends)
 

@@ -145,6 +145,23 @@ TEST(FrameSizeRule, AddsFiveAndFailsOnOverflow) {
     EXPECT_THROW(MakeFrameSize(1, 32767), platform::Failure);
 }
 
+// On a HiDPI screen the tile is in device pixels and the frame in the window's
+// units: 5 units more than the preview's size there. The 16-bit sums stay in pixels.
+TEST(FrameSizeRule, HugsAPreviewOfDevicePixelsInTheWindowsUnits) {
+    const struct {
+        int16_t tileWidth, tileHeight;
+        double ratio;
+        float width, height;
+    } cases[] = {{64, 32, 2, 37, 21}, {37, 23, 2, 23.5f, 16.5f}, {96, 48, 1.5, 69, 37}};
+    for (const auto& frame : cases) {
+        SCOPED_TRACE(frame.ratio);
+        const FrameSize size = MakeFrameSize(frame.tileWidth, frame.tileHeight, frame.ratio);
+        EXPECT_FLOAT_EQ(size.width, frame.width);
+        EXPECT_FLOAT_EQ(size.height, frame.height);
+    }
+    EXPECT_THROW(MakeFrameSize(32763, 1, 2), platform::Failure);
+}
+
 struct ZoomCase {
     const char* name;
     int32_t width, height;
