@@ -22,12 +22,16 @@ def texel(x, y):
 TEXELS = {bytes(texel(x, y)) for x in range(TILE[0]) for y in range(TILE[1])}
 
 
-class ScaledDisplayTest(DesktopTestCase):
+class PixelAssertions:
     def assert_same(self, pixels, shifted, first_column, message):
         """Pixel spans equal, or a failure naming the first screen column that differs."""
         if pixels != shifted:
             at = next(at for at in range(0, len(pixels), 3) if pixels[at:at + 3] != shifted[at:at + 3])
-            self.fail(message.format(first_column + at // 3))
+            self.fail(message.format(first_column + at // 3)
+                      + f": {tuple(pixels[at:at + 3])} against {tuple(shifted[at:at + 3])}")
+
+
+class ScaledDisplayTest(PixelAssertions, DesktopTestCase):
 
     def screenshot_of_texture(self, scale):
         """A screenshot of the program at `scale` showing the texture, and the window's
@@ -101,7 +105,7 @@ def texture_row(y, zoom, start, length):
     return (one * repeats)[3 * (start % period):3 * (start % period + length)]
 
 
-class TrueResolutionTest(DesktopTestCase):
+class TrueResolutionTest(PixelAssertions, DesktopTestCase):
     """A 2560 × 1600 screen, as a 4K laptop's at scale 2 is in units 1280 × 800."""
 
     screen = (2560, 1600)
@@ -154,22 +158,21 @@ class TrueResolutionTest(DesktopTestCase):
                  oy + 16 * factor + tile_h)
         outer = (inner[0] - 4 * factor, inner[1] - 4 * factor, inner[2] + 4 * factor,
                  inner[3] + 4 * factor)
+        line = 4 * factor
         for row in range(outer[1], outer[3]):
-            span = screen.span(row, outer[0], outer[2])
             if inner[1] <= row < inner[3]:
-                self.assertEqual(span[:3 * 4 * factor], FRAME * 4 * factor, f"left of row {row}")
-                self.assertEqual(span[-3 * 4 * factor:], FRAME * 4 * factor, f"right of row {row}")
-                # The preview: the texture's own pixels from its top-left texel.
-                self.assertEqual(span[3 * 4 * factor:-3 * 4 * factor],
-                                 texture_row(row - inner[1], zoom, 0, tile_w),
-                                 f"preview row {row - inner[1]}")
+                # The frame's sides, and between them the preview: the texture's
+                # own pixels from its top-left texel.
+                expected = FRAME * line + texture_row(row - inner[1], zoom, 0, tile_w) + FRAME * line
             else:
-                self.assertEqual(span, FRAME * (outer[2] - outer[0]), f"frame row {row}")
+                expected = FRAME * (outer[2] - outer[0])
+            self.assert_same(screen.span(row, outer[0], outer[2]), expected, outer[0],
+                             f"frame and preview, row {row}, column {{}}")
         # The tiles, from the client's origin, right of the frame down to the bottom.
         for row in range(oy, y + height):
-            self.assertEqual(screen.span(row, outer[2], x + width),
+            self.assert_same(screen.span(row, outer[2], x + width),
                              texture_row(row - oy, zoom, outer[2] - ox, x + width - outer[2]),
-                             f"tiles on row {row}")
+                             outer[2], f"tiles, row {row}, column {{}}")
 
     def test_actual_size_is_one_texel_per_device_pixel(self):
         for factor in (1, 2):
