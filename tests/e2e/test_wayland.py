@@ -92,8 +92,8 @@ class WaylandTest(unittest.TestCase):
         program = self.program(weston, folder, os.path.join(folder, "a.bmp"))
         self.wait_shown(weston, program, "wayland-keys-a.png", BLUES["a.bmp"])
 
-        # Into the file list, past the drive and folder lists.
-        display.type_keys("Tab", "Tab", "Home", "Down")
+        # The keys go to the file list from the first press.
+        display.type_keys("Down")
         self.wait_shown(weston, program, "wayland-keys-b.png", BLUES["b.bmp"])
         display.type_keys("Delete")
         self.wait_shown(weston, program, "wayland-keys-after-del.png", BLUES["a.bmp"])
