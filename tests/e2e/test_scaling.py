@@ -8,7 +8,7 @@ import unittest
 from desktop import BASE_TITLE, DesktopTestCase, _wait
 from fixtures import BUILD_DIR, Screen, screenshot_dir, write_bmp
 
-# 64 × 48 scales to whole device pixels at every factor tested.
+# The texture of the seam checks; its copies are 64 × 48 device pixels at every factor.
 TILE = (64, 48)
 LARGER_COLOUR = (200, 60, 20)
 
