@@ -115,6 +115,9 @@ TrashResult Trash(const BytePath& path) {
     if (fstatat(folder.get(), location.name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0)
         throw Failure(ErrnoText(errno));
     if (S_ISDIR(file.st_mode)) throw Failure("it is a folder; only files are put in the trash");
+    struct stat folderInfo {};
+    if (fstat(folder.get(), &folderInfo) != 0)
+        throw Failure("its folder can't be examined: " + ErrnoText(errno));
 
     const BytePath canonicalFolder = CanonicalFolder(location.folder);
     const BytePath canonicalPath = JoinPath(canonicalFolder, location.name);
@@ -143,6 +146,8 @@ TrashResult Trash(const BytePath& path) {
     result.trashFolder = can.path;
     result.infoText = std::move(infoText);
     result.originalPath = canonicalPath;
+    result.folderDevice = folderInfo.st_dev;
+    result.folderInode = folderInfo.st_ino;
     result.trashed = true;
     return result;
 }
