@@ -9,6 +9,7 @@
 #include "app/form1_commands.h"
 #include "platform/core/program_facts.h"
 #include "platform/core/termination_signals.h"
+#include "platform/core/user_folders.h"
 #include "platform/trash/trash_journal.h"
 #include "viewer/command_line.h"
 #include "viewer/form1.h"
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
     // What a Del of an earlier run left when it was killed halfway, settled
     // off the main thread: a trash on a share that does not answer never
     // holds up the start.
-    std::thread(platform::CleanUpInterruptedTrashing).detach();
+    std::thread(platform::CleanUpInterruptedTrashing, platform::ProgramStateFolder()).detach();
     viewer::Form1 form(
         viewer::DefaultStartFolder(platform::ProgramFolder(), MOSAIVO_INSTALLED_BIN_DIR),
         line.path.empty() ? std::nullopt : std::optional(line.path));

@@ -270,8 +270,8 @@ void TrashJournal::expectRecord(const BytePath& infoPath, std::string_view recor
     nameDurable_ = true;
 }
 
-void CleanUpInterruptedTrashing() {
-    const UniqueFd folder(open(ProgramStateFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+void CleanUpInterruptedTrashing(const BytePath& journalFolder) {
+    const UniqueFd folder(open(journalFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) return;
     for (const std::string& name : JournalNames(folder.get())) SettleJournal(folder.get(), name);
 }

@@ -58,15 +58,16 @@ class TrashJournal {
     bool kept_ = false;
 };
 
-// Settles the journals that interrupted moves left (the program was killed,
-// or the machine went down), except those another running copy of the
-// program holds. A record named by a journal is removed only when it holds
-// exactly what was written (or the start of it, cut short by the crash), and
-// either no file is under its name in the trash or the file is still at its
-// original path as it was; a file that reached the trash keeps its record. A
-// journal whose trash or file can't be looked at now (a drive that is not
-// mounted) stays for a later start. Never throws; it may block on a file
-// system that does not answer, so the program calls it off its main thread.
-void CleanUpInterruptedTrashing();
+// Settles the journals in `journalFolder` (ProgramStateFolder(), where they
+// are written) that interrupted moves left, when the program was killed or
+// the machine went down, except those another running copy of the program
+// holds. A record named by a journal is removed only when it holds exactly
+// what was written (or the start of it, cut short by the crash), and either no
+// file is under its name in the trash or the file is still at its original
+// path as it was; a file that reached the trash keeps its record. A journal
+// whose trash or file can't be looked at now (a drive that is not mounted)
+// stays for a later start. Never throws; it may block on a file system that
+// does not answer, so the program calls it off its main thread.
+void CleanUpInterruptedTrashing(const BytePath& journalFolder);
 
 }  // namespace platform

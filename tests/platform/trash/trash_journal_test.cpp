@@ -108,7 +108,7 @@ TEST_P(trash_JournalAftermath, RemovesOnlyItsOwnRecordThatNamesNoTrashedFile) {
     const std::optional<std::string> inPlace = BytesAt(original);
     const std::optional<std::string> inTrash = BytesAt(trashed);
 
-    platform::CleanUpInterruptedTrashing();
+    platform::CleanUpInterruptedTrashing(home.journalFolder());
 
     EXPECT_EQ(Journals(), 0u);
     EXPECT_EQ(BytesAt(info), GetParam().recordStays ? record : std::nullopt);
@@ -154,7 +154,7 @@ TEST_F(trash_Journal, TrashListAgreesThatAMoveKilledBeforeTheMoveLeftNothing) {
     const trashtest::ToolRun before = trashtest::RunTool("trash-list", {}, work.path());
     ASSERT_NE(before.output, "") << "the killed move left no record to clear";
 
-    platform::CleanUpInterruptedTrashing();
+    platform::CleanUpInterruptedTrashing(home.journalFolder());
 
     const trashtest::ToolRun after = trashtest::RunTool("trash-list", {}, work.path());
     EXPECT_EQ(after.exitCode, 0) << after.output;
@@ -184,7 +184,7 @@ TEST_F(trash_Journal, AMoveInFlightIsLeftAlone) {
     ASSERT_EQ(read(held[0], &got, 1), 1);
     const std::string record = ReadFileBytes(info);
 
-    platform::CleanUpInterruptedTrashing();
+    platform::CleanUpInterruptedTrashing(home.journalFolder());
     EXPECT_EQ(Journals(), 1u);
     EXPECT_EQ(ReadFileBytes(info), record);
 
@@ -201,11 +201,11 @@ TEST_F(trash_Journal, ATrashOutOfReachKeepsItsJournalForALaterStart) {
     ASSERT_TRUE(MoveKilled(original, KilledAt::BeforeTheMove));
     const std::string away = home.dataHome() + "/away";
     ASSERT_EQ(std::rename(home.trashFolder().c_str(), away.c_str()), 0);
-    platform::CleanUpInterruptedTrashing();
+    platform::CleanUpInterruptedTrashing(home.journalFolder());
     EXPECT_EQ(Journals(), 1u);
 
     ASSERT_EQ(std::rename(away.c_str(), home.trashFolder().c_str()), 0);
-    platform::CleanUpInterruptedTrashing();
+    platform::CleanUpInterruptedTrashing(home.journalFolder());
     EXPECT_EQ(Journals(), 0u);
     EXPECT_FALSE(Exists(info));
     EXPECT_EQ(ReadFileBytes(original), kBytes);
@@ -216,7 +216,7 @@ TEST_F(trash_Journal, JournalsThatReadAsNothingAreRemovedAndOtherFilesKept) {
     WriteFile(home.journalFolder() + "/trash-1-0.journal", "");
     WriteFile(home.journalFolder() + "/trash-1-1.journal", "[Mosaivo Trash Journal]\nInfo=%Z");
     WriteFile(home.journalFolder() + "/notes.txt", "mine");
-    platform::CleanUpInterruptedTrashing();
+    platform::CleanUpInterruptedTrashing(home.journalFolder());
     EXPECT_EQ(Entries(home.journalFolder()), std::vector<std::string>{"notes.txt"});
 }
 
