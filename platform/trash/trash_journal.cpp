@@ -155,8 +155,9 @@ bool StillInPlace(const Journalled& entry) {
 
 enum class Outcome { Settled, Later };
 
-// Removes the journalled record when it is the one written and names no file
-// the trash holds for it.
+// Removes the journalled record when it is the one written and its file is
+// not in the trash: nothing is under the record's name there, or the file
+// never left its place.
 Outcome Settle(const Journalled& entry) {
     const BytePath infoFolder = ParentFolder(entry.infoPath);
     const std::string infoName(FileNameOf(entry.infoPath));
@@ -170,8 +171,15 @@ Outcome Settle(const Journalled& entry) {
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!info.valid() || !files.valid()) return Outcome::Later;
 
-    const UniqueFd record(openat(info.get(), infoName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!record.valid()) return errno == ENOENT ? Outcome::Settled : Outcome::Later;
+    const UniqueFd record(
+        openat(info.get(), infoName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // None there, or a link or anything but a file: no record this program
+    // wrote.
+    if (!record.valid())
+        return errno == ENOENT || errno == ELOOP ? Outcome::Settled : Outcome::Later;
+    struct stat recordInfo {};
+    if (fstat(record.get(), &recordInfo) != 0) return Outcome::Later;
+    if (!S_ISREG(recordInfo.st_mode)) return Outcome::Settled;
     const std::optional<std::string> text = ReadUpTo(record.get(), entry.record.size() + 1);
     if (!text) return Outcome::Later;
     if (text->size() > entry.record.size() || entry.record.compare(0, text->size(), *text) != 0)
@@ -205,7 +213,8 @@ std::vector<std::string> JournalNames(int folder) {
 }
 
 void SettleJournal(int folder, const std::string& name) {
-    const UniqueFd journal(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd journal(
+        openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     // A journal locked by its writer is in flight; one gone from its name
     // (nlink 0) was settled after it was listed.
     struct stat info {};
@@ -228,8 +237,8 @@ FileStamp FileStamp::Of(const struct stat& info) {
 }
 
 TrashJournal::TrashJournal(BytePath originalPath, const FileStamp& file)
-    : originalPath_(std::move(originalPath)), file_(file) {
-    const BytePath folder = ProgramStateFolder();
+    : originalPath_(std::move(originalPath)), file_(file), folderPath_(ProgramStateFolder()) {
+    const BytePath& folder = folderPath_;
     try {
         CreatePrivateFolders(folder);
     } catch (const Failure& failure) {
@@ -266,7 +275,7 @@ void TrashJournal::expectRecord(const BytePath& infoPath, std::string_view recor
     // Durable, and so is its name in the folder, before the record exists.
     if (ftruncate(journal_.get(), 0) != 0 || !WriteAllAt(journal_.get(), text) ||
         fsync(journal_.get()) != 0 || (!nameDurable_ && fsync(folder_.get()) != 0))
-        FailJournal(ProgramStateFolder(), errno);
+        FailJournal(folderPath_, errno);
     nameDurable_ = true;
 }
 

@@ -51,6 +51,7 @@ class TrashJournal {
   private:
     BytePath originalPath_;
     FileStamp file_;
+    BytePath folderPath_;
     UniqueFd folder_;
     BytePath name_;
     UniqueFd journal_;  // holds the lock

@@ -2,12 +2,11 @@
 // by the viewer with its end of a SOCK_SEQPACKET socket as descriptor 3 (see
 // decoder_protocol.h), it loads every codec, then forks a helper for each
 // Start. A helper gives up every privilege and enters a seccomp sandbox,
-// makes ready the memory of the
-// picture the Start expects, says Ready, waits for the request with the
-// file's descriptor, says the picture's size and waits for the viewer to fit
-// its limits to it, answers with the pixels or the reason they could not be
-// had, and exits. Its limits are the viewer's to set, hard and soft alike:
-// the helper can neither raise nor change them.
+// makes ready the memory of the picture the Start expects, says Ready, waits
+// for the request with the file's descriptor, says the picture's size and
+// waits for the viewer to fit its limits to it, answers with the pixels or
+// the reason they could not be had, and exits. Its limits are the viewer's
+// to set, hard and soft alike: the helper can't change them.
 //
 // A helper's exit status: 0 once the answer is sent; 1 when the viewer is gone
 // before that; 2 when the request was malformed; 3 when the sandbox could not

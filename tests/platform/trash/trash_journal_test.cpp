@@ -131,6 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 "DeletionDate=2020-01-01T00:00:00\n");
                   },
                   true},
+        Aftermath{"RecordReplacedByALink", KilledAt::BeforeTheMove,
+                  [](const trash_Journal& test) {
+                      std::remove(test.InfoPath().c_str());
+                      ASSERT_EQ(symlink(test.OriginalPath().c_str(), test.InfoPath().c_str()), 0);
+                  },
+                  true},
         Aftermath{"FileChangedSince", KilledAt::BeforeTheMove,
                   [](const trash_Journal& test) { WriteFile(test.OriginalPath(), "repainted"); },
                   false},
