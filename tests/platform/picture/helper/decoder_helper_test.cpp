@@ -3,6 +3,7 @@
 // sealed memory file of exactly their size, or as the loader's reason.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -207,8 +210,15 @@ TEST_F(DecoderHelper, StartedAsRootHoldsNoCapabilityAndStillDecodes) {
     if (geteuid() != 0) GTEST_SKIP() << "run as root to see the helper give up its capabilities";
     const std::string bytes = SolidBmp(3, 2, kColour);
     const DecoderAnswer answer = run(bytes);
-    for (const char* field : {"CapInh", "CapPrm", "CapEff", "CapBnd", "CapAmb"})
+    for (const char* field : {"CapInh", "CapPrm", "CapEff", "CapAmb"})
         EXPECT_EQ(StatusField(answer.readyStatus, field), "0000000000000000") << field;
+    // The bounding set empties only with CAP_SETPCAP, which a root without
+    // every capability (in some containers) may lack too.
+    std::ifstream ownStatus("/proc/self/status");
+    const std::string own(std::istreambuf_iterator<char>(ownStatus), {});
+    if (std::stoull(StatusField(own, "CapEff"), nullptr, 16) & (1ull << CAP_SETPCAP)) {
+        EXPECT_EQ(StatusField(answer.readyStatus, "CapBnd"), "0000000000000000");
+    }
     EXPECT_EQ(StatusField(answer.readyStatus, "NoNewPrivs"), "1");
     EXPECT_EQ(StatusField(answer.readyStatus, "Seccomp"), "2");
     ASSERT_TRUE(answer.final && answer.final->kind == protocol::Kind::Picture) << answer.reason;
