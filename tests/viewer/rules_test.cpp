@@ -248,6 +248,10 @@ TEST(SeamScoreRule, ASeamInOneStripOrInTheMeanColourCounts) {
 TEST(StatusTexts, SeamsPositionAndSize) {
     EXPECT_EQ(SeamsText(SeamScores{1.04, 3.36}), QString::fromUtf8("Seams: H 1.0 · V 3.4"));
     EXPECT_EQ(SeamsText(std::nullopt), "");
+    EXPECT_EQ(SeamReportLine(SeamScores{1.04, 12.26}, 512, 256, "/t/a\xff.bmp"),
+              "1.0\t12.3\t512x256\t/t/a\xff.bmp\n");
+    EXPECT_EQ(SeamReportLine(std::nullopt, 2, 2, "/t/dot.ico"), "-\t-\t2x2\t/t/dot.ico\n");
+    EXPECT_EQ(ScoringProgressText(340, 1200), "Scoring 340 / 1200");
     EXPECT_EQ(ListPositionText(11, 340), "12 / 340");
     EXPECT_EQ(ListPositionText(-1, 340), QString::fromUtf8("– / 340"));
     EXPECT_EQ(FileSizeText(512), "512 bytes");

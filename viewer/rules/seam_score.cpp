@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -85,6 +86,24 @@ Transitions::Transitions(std::vector<int> stripPixels, int boundaries)
 
 double SeamScore(const AxisTransitions& transitions) {
     return std::max(StandingOut(transitions.detail), StandingOut(transitions.average));
+}
+
+namespace {
+
+std::string OneDecimal(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    return std::string(text, end.ptr);
+}
+
+}  // namespace
+
+std::string SeamReportLine(const std::optional<SeamScores>& scores, int width, int height,
+                           const std::string& path) {
+    const std::string horizontal = scores ? OneDecimal(scores->horizontal) : "-";
+    const std::string vertical = scores ? OneDecimal(scores->vertical) : "-";
+    return horizontal + '\t' + vertical + '\t' + std::to_string(width) + 'x' +
+           std::to_string(height) + '\t' + path + '\n';
 }
 
 QString SeamsText(const std::optional<SeamScores>& scores) {
