@@ -23,4 +23,6 @@ BytePath ProgramFolder() {
     }
 }
 
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 }  // namespace platform
