@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "platform/core/termination_signals.h"
 #include "viewer/command_line.h"
 #include "viewer/form1.h"
+#include "viewer/seams_report.h"
 #include "viewer/start_folder.h"
 
 namespace {
@@ -37,6 +39,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "mosaivo: %s\nTry 'mosaivo --help' for more information.\n",
                          line.problem.c_str());
             return 2;
+        case viewer::CommandLine::Action::Seams: {
+            // No window: the seams are scored without a display.
+            int qtArgc = 1;
+            const QCoreApplication app(qtArgc, argv);
+            return viewer::PrintSeams(line.paths);
+        }
         case viewer::CommandLine::Action::Run:
             break;
     }
