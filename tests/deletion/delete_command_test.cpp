@@ -30,7 +30,7 @@ TEST_F(DeleteCommandTest, SortedBySeamsTheEntryBeforeInTheOrderShownIsShown) {
     for (const auto& [file, step] : {std::pair{"a.bmp", 0}, {"b.bmp", 1}, {"c.bmp", 5}})
         viewer::testing::SaveTexture(folder_, file, viewer::testing::SeamedTexture(step));
     start();
-    InstallDeleteCommand(*form_);
+    app::InstallDeleteCommand(*form_, app::ShowFileOperationFailures);
     form_->mn_SortBySeams().trigger();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture/decode_picture.h"
+#include "platform/picture/codecs/decode_picture.h"
 #include "viewer/seam_measure.h"
 
 namespace viewer {
@@ -164,7 +164,7 @@ QImage ShiftedPattern() {
 QImage Sample(const char* name) {
     QFile file(QStringLiteral(MOSAIVO_SOURCE_DIR "/samples/") + name);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return platform::DecodePicture(file.readAll(), name).convertToFormat(QImage::Format_RGB32);
+    return platform::picture::DecodePicture(file.readAll(), name).convertToFormat(QImage::Format_RGB32);
 }
 
 struct Case {
