@@ -10,7 +10,8 @@
 namespace viewer {
 
 SeamScoring::SeamScoring(std::vector<platform::BytePath> paths)
-    : count_(paths.size()), decoder_(std::make_unique<platform::picture::BatchDecoder>(std::move(paths))) {
+    : count_(paths.size()),
+      decoder_(std::make_unique<platform::picture::BatchDecoder>(std::move(paths))) {
     threads_.setMaxThreadCount(platform::UsableCores());
     decoder_->onPicture = [this](std::size_t index, const QImage& picture) {
         decoded(index, picture);

@@ -164,7 +164,8 @@ QImage ShiftedPattern() {
 QImage Sample(const char* name) {
     QFile file(QStringLiteral(MOSAIVO_SOURCE_DIR "/samples/") + name);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return platform::picture::DecodePicture(file.readAll(), name).convertToFormat(QImage::Format_RGB32);
+    return platform::picture::DecodePicture(file.readAll(), name)
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 struct Case {
