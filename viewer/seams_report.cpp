@@ -56,10 +56,10 @@ std::vector<ReportLine> Places(const std::vector<platform::BytePath>& paths) {
 }
 
 // "Scoring 340 / 1200" on a terminal, drawn again at most ten times a second
-// and taken away before any other line is written.
+// and taken away before a line is written to that terminal.
 class ProgressLine {
   public:
-    ProgressLine() : shown_(platform::StandardErrorIsTerminal()) { sinceDrawn_.start(); }
+    ProgressLine() : shown_(platform::IsTerminal(stderr)) { sinceDrawn_.start(); }
 
     void draw(std::size_t scored, std::size_t count) {
         if (!shown_ || (drawn_ && sinceDrawn_.elapsed() < 100)) return;
@@ -71,6 +71,11 @@ class ProgressLine {
         sinceDrawn_.restart();
     }
 
+    // Before a line goes to `stream`.
+    void eraseFor(std::FILE* stream) {
+        if (stream == stderr || stdoutIsTerminal_) erase();
+    }
+
     void erase() {
         if (!drawn_) return;
         std::fputs("\r\033[K", stderr);
@@ -80,6 +85,7 @@ class ProgressLine {
 
   private:
     const bool shown_;
+    const bool stdoutIsTerminal_ = platform::IsTerminal(stdout);
     bool drawn_ = false;
     QElapsedTimer sinceDrawn_;
 };
@@ -102,11 +108,12 @@ int PrintSeams(const std::vector<platform::BytePath>& paths) {
     // Writes the lines ready from the first not yet written on, in order.
     const auto writeReady = [&] {
         for (; written < lines.size() && lines[written].ready; ++written) {
-            progress.erase();
             const ReportLine& line = lines[written];
+            std::FILE* const stream = line.failed ? stderr : stdout;
+            progress.eraseFor(stream);
             // Both may go to one file (2>&1): the lines before come first.
             if (line.failed) std::fflush(stdout);
-            std::fputs(line.text.c_str(), line.failed ? stderr : stdout);
+            std::fputs(line.text.c_str(), stream);
             anyFailed = anyFailed || line.failed;
         }
     };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+
 #include "platform/core/byte_path.h"
 
 namespace platform {
@@ -7,8 +9,8 @@ namespace platform {
 // The folder holding the running program file, as raw bytes.
 BytePath ProgramFolder();
 
-// Whether the program's standard error goes to a terminal, where a progress
-// line may be drawn over and over.
-bool StandardErrorIsTerminal();
+// Whether `stream` (stdout, stderr) goes to a terminal, where a progress line
+// may be drawn over and over.
+bool IsTerminal(std::FILE* stream);
 
 }  // namespace platform

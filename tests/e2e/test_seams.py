@@ -2,6 +2,7 @@
 names a damaged file without any display, and View ▸ Sort by Seams lists the
 seamed sample first until it is turned off again."""
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -52,7 +53,7 @@ class SeamsOnTheCommandLineTest(unittest.TestCase):
             else:
                 self.assertLess(max(float(horizontal), float(vertical)), 1.5, name)
         damaged = os.path.join(self.folder, "damaged.bmp")
-        self.assertRegex(done.stderr.decode(), rf"(?m)^mosaivo: {damaged}: \S.*$")
+        self.assertRegex(done.stderr.decode(), rf"(?m)^mosaivo: {re.escape(damaged)}: \S.*$")
         self.assertEqual(done.returncode, 1)
 
     def test_files_in_the_order_given_and_a_missing_one(self):
