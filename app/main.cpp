@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "platform/trash/trash_journal.h"
 #include "viewer/command_line.h"
 #include "viewer/form1.h"
+#include "viewer/seams_report.h"
 #include "viewer/start_folder.h"
 
 namespace {
@@ -40,6 +42,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "mosaivo: %s\nTry 'mosaivo --help' for more information.\n",
                          line.problem.c_str());
             return 2;
+        case viewer::CommandLine::Action::Seams: {
+            // No window: the seams are scored without a display.
+            int qtArgc = 1;
+            const QCoreApplication app(qtArgc, argv);
+            return viewer::PrintSeams(line.paths);
+        }
         case viewer::CommandLine::Action::Run:
             break;
     }

@@ -17,6 +17,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/picture_box.h"
 #include "viewer/seam_measure.h"
+#include "viewer/seam_sorting.h"
 #include "viewer/view_status_bar.h"
 
 namespace platform {
@@ -55,6 +56,7 @@ class Form1 : public platform::Form {
     QAction& mn_ActualSize() { return *mnActualSize_; }
     QAction& mn_OffsetByHalf() { return *mnOffsetByHalf_; }
     QAction& mn_StatusBar() { return *mnStatusBar_; }
+    QAction& mn_SortBySeams() { return *mnSortBySeams_; }
     ViewStatusBar& StatusBar() { return *statusBar_; }
     // The zoom is 2^ZoomStep(); it stays while stepping through files.
     int ZoomStep() const { return zoomStep_; }
@@ -78,6 +80,7 @@ class Form1 : public platform::Form {
     void mn_ActualSize_Click();
     void mn_OffsetByHalf_Click();
     void mn_StatusBar_Click();
+    void mn_SortBySeams_Click();
 
     // The Delete, Undo Delete and Info commands come from their own parts of
     // the program.
@@ -173,6 +176,7 @@ class Form1 : public platform::Form {
     QAction* mnActualSize_ = nullptr;
     QAction* mnOffsetByHalf_ = nullptr;
     QAction* mnStatusBar_ = nullptr;
+    QAction* mnSortBySeams_ = nullptr;
     ViewStatusBar* statusBar_ = nullptr;  // owned by the window
 
     int lastShownIndex_ = -1;
@@ -181,6 +185,7 @@ class Form1 : public platform::Form {
     int zoomStep_ = 0;
     bool offsetByHalf_ = false;
     SeamScoreCache seams_;
+    std::unique_ptr<SeamSorting> seamSorting_;  // once the file list is there
 };
 
 }  // namespace viewer

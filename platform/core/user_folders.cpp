@@ -1,7 +1,6 @@
 #include "platform/core/user_folders.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,11 +29,6 @@ std::optional<std::string> QuotedValue(std::string_view text) {
         value.push_back(text[i]);
     }
     return std::nullopt;  // no closing quote
-}
-
-bool IsFolder(const BytePath& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 BytePath WithoutTrailingSlashes(BytePath path) {
