@@ -1,0 +1,144 @@
+#include "platform/picture/codecs/texel_images.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "platform/picture/codecs/half_float.h"
+#include "platform/picture/codecs/view_transform.h"
+#include "platform/picture/shared/decode_error.h"
+#include "platform/picture/shared/large_image.h"
+
+namespace platform::picture {
+namespace {
+
+// Scales a masked channel of any width to 0..255; an empty mask gives `absent`.
+class Channel {
+  public:
+    Channel(std::uint32_t mask, int absent)
+        : mask_(mask),
+          shift_(mask ? std::countr_zero(mask) : 0),
+          max_(mask ? mask >> shift_ : 0),
+          absent_(absent) {}
+    int operator()(std::uint32_t pixel) const {
+        if (max_ == 0) return absent_;
+        return int((std::uint64_t((pixel & mask_) >> shift_) * 255 + max_ / 2) / max_);
+    }
+
+  private:
+    std::uint32_t mask_;
+    int shift_;
+    std::uint64_t max_;
+    int absent_;
+};
+
+// A stored channel as a float: normalized values in 0..1, floats as they are.
+float WideValue(const std::uint8_t* at, WideType type) {
+    switch (type) {
+        case WideType::kUnorm16:
+            return float(at[0] | at[1] << 8) / 65535.0f;
+        case WideType::kHalf:
+            return HalfToFloat(std::uint16_t(at[0] | at[1] << 8));
+        case WideType::kFloat:
+            return std::bit_cast<float>(std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 |
+                                        std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24);
+    }
+    return 0;
+}
+
+int UnitToByte(float value) { return int(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+}  // namespace
+
+WideLayout PlainWideLayout(WideType type, int channels) {
+    constexpr int kNone = WideLayout::kNone;
+    switch (channels) {
+        case 1:
+            return {type, 1, {0, 0, 0, kNone}};
+        case 2:
+            return {type, 2, {0, 1, kNone, kNone}};
+        case 3:
+            return {type, 3, {0, 1, 2, kNone}};
+        default:
+            return {type, 4, {0, 1, 2, 3}};
+    }
+}
+
+std::size_t PixelBytes(const MaskedLayout& layout) { return std::size_t(layout.bitCount) / 8; }
+
+std::size_t PixelBytes(const WideLayout& layout) {
+    return (layout.type == WideType::kFloat ? 4 : 2) * std::size_t(layout.channels);
+}
+
+QImage NewTextureImage(int width, int height, bool alpha) {
+    QImage image = NewLargeImage(
+        width, height, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (image.isNull()) throw DecodeError(kOutOfMemoryReason);
+    return image;
+}
+
+QImage DecodeMaskedPixels(const std::uint8_t* data, std::size_t rowBytes, int width, int height,
+                          const MaskedLayout& layout) {
+    const std::size_t pixelBytes = PixelBytes(layout);
+    QImage image = NewTextureImage(width, height, layout.alpha != 0);
+    const Channel red(layout.red, 0), green(layout.green, 0), blue(layout.blue, 0),
+        alpha(layout.alpha, 255);
+    const bool alphaOnly = layout.alpha && !(layout.red | layout.green | layout.blue);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = data + std::size_t(y) * rowBytes;
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, in += pixelBytes) {
+            std::uint32_t pixel = 0;
+            for (std::size_t b = 0; b < pixelBytes; ++b) pixel |= std::uint32_t(in[b]) << (8 * b);
+            const int r = red(pixel);
+            const int g = layout.luminance ? r : green(pixel);
+            const int bl = layout.luminance ? r : blue(pixel);
+            const int a = alpha(pixel);
+            out[x] = alphaOnly ? qPremultiply(qRgba(255, 255, 255, a))
+                               : qPremultiply(qRgba(r, g, bl, a));
+        }
+    }
+    return image;
+}
+
+QImage DecodeWidePixels(const std::uint8_t* data, std::size_t rowBytes, int width, int height,
+                        const WideLayout& layout) {
+    const std::size_t pixelBytes = PixelBytes(layout);
+    const std::size_t channelBytes = pixelBytes / std::size_t(layout.channels);
+    const bool alpha = layout.sources[3] != WideLayout::kNone;
+    const bool linear = layout.type != WideType::kUnorm16;
+    QImage image = NewTextureImage(width, height, alpha);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = data + std::size_t(y) * rowBytes;
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, in += pixelBytes) {
+            std::array<float, 4> rgba{0, 0, 0, 1};
+            for (std::size_t c = 0; c < 4; ++c)
+                if (layout.sources[c] != WideLayout::kNone)
+                    rgba[c] =
+                        WideValue(in + std::size_t(layout.sources[c]) * channelBytes, layout.type);
+            const QRgb colour =
+                linear ? LinearToRgb32(rgba[0], rgba[1], rgba[2])
+                       : qRgb(UnitToByte(rgba[0]), UnitToByte(rgba[1]), UnitToByte(rgba[2]));
+            out[x] = alpha ? qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour),
+                                                UnitToByte(rgba[3])))
+                           : colour;
+        }
+    }
+    return image;
+}
+
+QImage DecodeBlockPixels(const std::uint8_t* data, int width, int height, BlockFormat format,
+                         bool opaque) {
+    const std::size_t blockBytes = BlockBytes(format);
+    const std::size_t rowBytes = std::size_t((width + 3) / 4) * blockBytes;
+    return AssembleBlocks(width, height, HasAlpha(format) && !opaque, [&](int bx, int by) {
+        return DecodeBlock(format,
+                           data + std::size_t(by) * rowBytes + std::size_t(bx) * blockBytes);
+    });
+}
+
+std::size_t BlockImageBytes(int width, int height, BlockFormat format) {
+    return std::size_t((width + 3) / 4) * std::size_t((height + 3) / 4) * BlockBytes(format);
+}
+
+}  // namespace platform::picture
