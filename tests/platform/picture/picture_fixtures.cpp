@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace picturetest {
@@ -24,6 +26,13 @@ std::string Encode(const QImage& image, const char* format) {
     QImageWriter writer(&buffer, format);
     if (!writer.write(image)) throw std::runtime_error("cannot encode test picture");
     return buffer.data().toStdString();
+}
+
+std::string DataFile(const std::string& name) {
+    std::ifstream in(std::string(MOSAIVO_SOURCE_DIR) + "/tests/platform/picture/data/" + name,
+                     std::ios::binary);
+    if (!in) throw std::runtime_error("no test file " + name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string SolidBmp(int width, int height, QRgb colour) {

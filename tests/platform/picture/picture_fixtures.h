@@ -26,6 +26,9 @@ class Bytes {
 
 std::string Encode(const QImage& image, const char* format);  // with QImageWriter
 
+// A file of tests/platform/picture/data, whole.
+std::string DataFile(const std::string& name);
+
 // A 24-bit bottom-up BMP of one colour, with its 14-byte file header.
 std::string SolidBmp(int width, int height, QRgb colour);
 
