@@ -12,7 +12,8 @@ namespace platform::picture {
 // else Format_ARGB32_Premultiplied with its alpha kept.
 // The format is told by the content, not the name: bitmaps and headerless
 // DIBs, GIF (first frame), JPEG, icons (largest image), Windows metafiles
-// (rendered at 96 dpi), DDS textures (top mip level), Radiance HDR and
+// (rendered at 96 dpi), DDS, KTX and KTX2 textures (top mip level, first
+// layer and face), Radiance HDR and
 // OpenEXR (through a fixed linear-to-sRGB view), Photoshop documents (merged
 // image) and whatever else Qt's image plugins read, up to
 // 16384 × 16384 pixels. An empty path gives the empty (null) picture. Throws

@@ -142,20 +142,29 @@ const std::vector<Partition>& PartitionsOf(int mode) {
     return mode == 3 ? three : mode == 7 ? seven : two;
 }
 
-// The 128 bits of a block, read from the lowest of byte 0 up.
+// The 128 bits of a block, read from the lowest of byte 0 up; zeros past
+// its end.
 class BlockBits {
   public:
-    explicit BlockBits(const std::uint8_t* block) : block_(block) {}
+    explicit BlockBits(const std::uint8_t* block) {
+        for (int i = 7; i >= 0; --i) {
+            low_ = low_ << 8 | block[i];
+            high_ = high_ << 8 | block[i + 8];
+        }
+    }
     std::uint32_t take(int count) {
-        std::uint32_t value = 0;
-        for (int i = 0; i < count; ++i, ++at_)
-            if (at_ < 128) value |= std::uint32_t(block_[at_ / 8] >> (at_ % 8) & 1) << i;
-        return value;
+        std::uint64_t window = 0;
+        if (at_ < 64)
+            window = low_ >> at_ | (at_ > 0 ? high_ << (64 - at_) : 0);
+        else if (at_ < 128)
+            window = high_ >> (at_ - 64);
+        at_ += count;
+        return std::uint32_t(window & ((std::uint64_t{1} << count) - 1));
     }
     void skip(int count) { at_ += count; }
 
   private:
-    const std::uint8_t* block_;
+    std::uint64_t low_ = 0, high_ = 0;
     int at_ = 0;
 };
 
@@ -225,18 +234,23 @@ int UnquantizeWeight(int weight, int bits) {
     return six > 32 ? six + 1 : six;
 }
 
+// The most endpoint values a block holds: three subsets of RGB.
+constexpr std::size_t kMostValues = 18;
+using Values = std::array<int, kMostValues>;
+
 // The trits or quints of `count` endpoint values: groups of five trits in 8
 // bits, or three quints in 7, the last group in as few bits as it needs.
-std::vector<int> ReadPackedDigits(BlockBits& bits, Packing packing, int count) {
+Values ReadPackedDigits(BlockBits& bits, Packing packing, int count) {
     const int perGroup = packing == Packing::kTrits ? 5 : 3;
     const int base = packing == Packing::kTrits ? 3 : 5;
     const int groupBits = packing == Packing::kTrits ? 8 : 7;
-    std::vector<int> digits;
+    Values digits{};
+    std::size_t next = 0;
     for (int left = count; left > 0; left -= perGroup) {
         const int inGroup = left < perGroup ? left : perGroup;
         std::uint32_t packed = bits.take((groupBits * inGroup + perGroup - 1) / perGroup);
         for (int i = 0; i < inGroup; ++i, packed /= std::uint32_t(base))
-            digits.push_back(int(packed % std::uint32_t(base)));
+            digits[next++] = int(packed % std::uint32_t(base));
     }
     return digits;
 }
@@ -281,14 +295,13 @@ Texels DecodeUastcBlock(const std::uint8_t* block) {
                                 : mode.endpoints == Endpoints::kRgba ? 8
                                                                      : 4;
     const int valueCount = valuesPerSubset * mode.subsets;
-    const std::vector<int> digits = mode.packing == Packing::kBits
-                                        ? std::vector<int>(std::size_t(valueCount), 0)
-                                        : ReadPackedDigits(bits, mode.packing, valueCount);
-    std::vector<int> values;
-    for (int i = 0; i < valueCount; ++i)
-        values.push_back(UnquantizeEndpoint(mode.packing, mode.endpointBits,
-                                            int(bits.take(mode.endpointBits)),
-                                            digits[std::size_t(i)]));
+    const Values digits = mode.packing == Packing::kBits
+                              ? Values{}
+                              : ReadPackedDigits(bits, mode.packing, valueCount);
+    Values values{};
+    for (std::size_t i = 0; i < std::size_t(valueCount); ++i)
+        values[i] = UnquantizeEndpoint(mode.packing, mode.endpointBits,
+                                       int(bits.take(mode.endpointBits)), digits[i]);
 
     // Each subset's low and high endpoint, RGBA.
     std::array<std::array<std::array<int, 4>, 2>, 3> ends{};

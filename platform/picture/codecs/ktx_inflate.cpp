@@ -5,12 +5,40 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/picture/shared/decode_error.h"
 
 namespace platform::picture {
 namespace {
+
+// Deflate's densest code: a 258-byte match in under two bits.
+constexpr std::size_t kMostZlibRatio = 1032;
+
+// What a level's Zstandard frames say they inflate to, when all of them say.
+std::optional<std::uint64_t> ZstandardContentBytes(std::string_view level) {
+    std::uint64_t total = 0;
+    while (!level.empty()) {
+        const std::size_t frame = ZSTD_findFrameCompressedSize(level.data(), level.size());
+        const unsigned long long content = ZSTD_getFrameContentSize(level.data(), level.size());
+        if (ZSTD_isError(frame) || content == ZSTD_CONTENTSIZE_ERROR ||
+            content == ZSTD_CONTENTSIZE_UNKNOWN)
+            return std::nullopt;
+        total += content;
+        level.remove_prefix(frame);
+    }
+    return total;
+}
+
+// Whether the level can inflate to `size` bytes at all: a level that says,
+// or shows, that it holds less fails before its memory is had.
+bool CanHold(std::string_view level, std::size_t size, Supercompression scheme) {
+    if (scheme == Supercompression::kZlib) return size / kMostZlibRatio <= level.size();
+    const std::optional<std::uint64_t> content = ZstandardContentBytes(level);
+    return !content || *content >= size;
+}
 
 void InflateZstandard(std::string_view level, LargeBuffer& out) {
     const std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(),
@@ -52,6 +80,7 @@ void InflateZlib(std::string_view level, LargeBuffer& out) {
 }  // namespace
 
 LargeBuffer InflateLevelStart(std::string_view level, std::size_t size, Supercompression scheme) {
+    if (!CanHold(level, size, scheme)) ThrowDamaged("a mip level cut short");
     LargeBuffer out(size);
     if (scheme == Supercompression::kZstandard)
         InflateZstandard(level, out);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <vector>
 
+#include "platform/core/worker_pool.h"
 #include "platform/picture/codecs/half_float.h"
 #include "platform/picture/codecs/view_transform.h"
 #include "platform/picture/shared/decode_error.h"
@@ -11,24 +13,34 @@
 namespace platform::picture {
 namespace {
 
-// Scales a masked channel of any width to 0..255; an empty mask gives `absent`.
+// Scales a masked channel of any width to 0..255; an empty mask gives
+// `absent`. Channels of up to 16 bits look their value up.
 class Channel {
   public:
     Channel(std::uint32_t mask, int absent)
         : mask_(mask),
           shift_(mask ? std::countr_zero(mask) : 0),
           max_(mask ? mask >> shift_ : 0),
-          absent_(absent) {}
+          absent_(absent) {
+        if (max_ == 0 || max_ > 0xFFFF) return;
+        scaled_.resize(std::size_t(max_) + 1);
+        for (std::uint64_t value = 0; value <= max_; ++value)
+            scaled_[std::size_t(value)] = std::uint8_t(scale(value));
+    }
     int operator()(std::uint32_t pixel) const {
         if (max_ == 0) return absent_;
-        return int((std::uint64_t((pixel & mask_) >> shift_) * 255 + max_ / 2) / max_);
+        const std::uint32_t value = (pixel & mask_) >> shift_;
+        return scaled_.empty() ? scale(value) : scaled_[value];
     }
 
   private:
+    int scale(std::uint64_t value) const { return int((value * 255 + max_ / 2) / max_); }
+
     std::uint32_t mask_;
     int shift_;
     std::uint64_t max_;
     int absent_;
+    std::vector<std::uint8_t> scaled_;
 };
 
 // A stored channel as a float: normalized values in 0..1, floats as they are.
@@ -69,6 +81,16 @@ std::size_t PixelBytes(const WideLayout& layout) {
     return (layout.type == WideType::kFloat ? 4 : 2) * std::size_t(layout.channels);
 }
 
+void InRowBands(int rows, std::int64_t texels, const std::function<void(int, int)>& work) {
+    // Below 256 × 256 texels the pool costs more than it saves.
+    constexpr std::int64_t kTexelsForThePool = 256 * 256;
+    const int bands =
+        texels < kTexelsForThePool ? 1 : std::min(rows, 4 * WorkerPool::Shared().threads());
+    if (bands <= 1) return work(0, rows);
+    WorkerPool::Shared().run(
+        bands, [&](int band) { work(band * rows / bands, (band + 1) * rows / bands); });
+}
+
 QImage NewTextureImage(int width, int height, bool alpha) {
     QImage image = NewLargeImage(
         width, height, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
@@ -83,20 +105,25 @@ QImage DecodeMaskedPixels(const std::uint8_t* data, std::size_t rowBytes, int wi
     const Channel red(layout.red, 0), green(layout.green, 0), blue(layout.blue, 0),
         alpha(layout.alpha, 255);
     const bool alphaOnly = layout.alpha && !(layout.red | layout.green | layout.blue);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = data + std::size_t(y) * rowBytes;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, in += pixelBytes) {
-            std::uint32_t pixel = 0;
-            for (std::size_t b = 0; b < pixelBytes; ++b) pixel |= std::uint32_t(in[b]) << (8 * b);
-            const int r = red(pixel);
-            const int g = layout.luminance ? r : green(pixel);
-            const int bl = layout.luminance ? r : blue(pixel);
-            const int a = alpha(pixel);
-            out[x] = alphaOnly ? qPremultiply(qRgba(255, 255, 255, a))
-                               : qPremultiply(qRgba(r, g, bl, a));
+    uchar* const pixels = image.bits();
+    const std::size_t stride = std::size_t(image.bytesPerLine());
+    InRowBands(height, std::int64_t{width} * height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const std::uint8_t* in = data + std::size_t(y) * rowBytes;
+            auto* out = reinterpret_cast<QRgb*>(pixels + std::size_t(y) * stride);
+            for (int x = 0; x < width; ++x, in += pixelBytes) {
+                std::uint32_t pixel = 0;
+                for (std::size_t b = 0; b < pixelBytes; ++b)
+                    pixel |= std::uint32_t(in[b]) << (8 * b);
+                const int r = red(pixel);
+                const int g = layout.luminance ? r : green(pixel);
+                const int bl = layout.luminance ? r : blue(pixel);
+                const int a = alpha(pixel);
+                out[x] = alphaOnly ? qPremultiply(qRgba(255, 255, 255, a))
+                                   : qPremultiply(qRgba(r, g, bl, a));
+            }
         }
-    }
+    });
     return image;
 }
 
@@ -107,23 +134,27 @@ QImage DecodeWidePixels(const std::uint8_t* data, std::size_t rowBytes, int widt
     const bool alpha = layout.sources[3] != WideLayout::kNone;
     const bool linear = layout.type != WideType::kUnorm16;
     QImage image = NewTextureImage(width, height, alpha);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = data + std::size_t(y) * rowBytes;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, in += pixelBytes) {
-            std::array<float, 4> rgba{0, 0, 0, 1};
-            for (std::size_t c = 0; c < 4; ++c)
-                if (layout.sources[c] != WideLayout::kNone)
-                    rgba[c] =
-                        WideValue(in + std::size_t(layout.sources[c]) * channelBytes, layout.type);
-            const QRgb colour =
-                linear ? LinearToRgb32(rgba[0], rgba[1], rgba[2])
-                       : qRgb(UnitToByte(rgba[0]), UnitToByte(rgba[1]), UnitToByte(rgba[2]));
-            out[x] = alpha ? qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour),
-                                                UnitToByte(rgba[3])))
-                           : colour;
+    uchar* const pixels = image.bits();
+    const std::size_t stride = std::size_t(image.bytesPerLine());
+    InRowBands(height, std::int64_t{width} * height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const std::uint8_t* in = data + std::size_t(y) * rowBytes;
+            auto* out = reinterpret_cast<QRgb*>(pixels + std::size_t(y) * stride);
+            for (int x = 0; x < width; ++x, in += pixelBytes) {
+                std::array<float, 4> rgba{0, 0, 0, 1};
+                for (std::size_t c = 0; c < 4; ++c)
+                    if (layout.sources[c] != WideLayout::kNone)
+                        rgba[c] = WideValue(in + std::size_t(layout.sources[c]) * channelBytes,
+                                            layout.type);
+                const QRgb colour =
+                    linear ? LinearToRgb32(rgba[0], rgba[1], rgba[2])
+                           : qRgb(UnitToByte(rgba[0]), UnitToByte(rgba[1]), UnitToByte(rgba[2]));
+                out[x] = alpha ? qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour),
+                                                    UnitToByte(rgba[3])))
+                               : colour;
+            }
         }
-    }
+    });
     return image;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "platform/picture/codecs/block_formats.h"
 
@@ -48,24 +49,38 @@ QImage DecodeMaskedPixels(const std::uint8_t* data, std::size_t rowBytes, int wi
 QImage DecodeWidePixels(const std::uint8_t* data, std::size_t rowBytes, int width, int height,
                         const WideLayout& layout);
 
+// Runs work(first, end) over the rows [0, rows) of a picture of `texels`
+// texels: all at once for a small picture, in bands on the worker pool for
+// a large one. `work` must not throw.
+void InRowBands(int rows, std::int64_t texels, const std::function<void(int, int)>& work);
+
 // The picture from its 4 × 4 blocks, a row of blocks after another, top row
 // first: texelsOf(blockX, blockY) gives each block's texels, straight alpha.
 // Blocks over the right and bottom edges of a size that is no multiple of 4
-// are cut to fit.
+// are cut to fit. A large picture is assembled on every core: texelsOf must
+// not throw, and must be safe to call from several threads at once.
 template <typename TexelsOf>
 QImage AssembleBlocks(int width, int height, bool alpha, TexelsOf&& texelsOf) {
     QImage image = NewTextureImage(width, height, alpha);
     const int blocksAcross = (width + 3) / 4, blocksDown = (height + 3) / 4;
-    for (int by = 0; by < blocksDown; ++by)
-        for (int bx = 0; bx < blocksAcross; ++bx) {
-            const Texels texels = texelsOf(bx, by);
-            for (int ty = 0; ty < 4 && by * 4 + ty < height; ++ty) {
-                auto* out = reinterpret_cast<QRgb*>(image.scanLine(by * 4 + ty)) + bx * 4;
-                for (int tx = 0; tx < 4 && bx * 4 + tx < width; ++tx)
-                    out[tx] = alpha ? qPremultiply(texels[std::size_t(ty * 4 + tx)])
-                                    : texels[std::size_t(ty * 4 + tx)] | 0xff000000u;
+    uchar* const pixels = image.bits();
+    const std::size_t stride = std::size_t(image.bytesPerLine());
+    const auto assemble = [&](int firstRow, int endRow) {
+        for (int by = firstRow; by < endRow; ++by)
+            for (int bx = 0; bx < blocksAcross; ++bx) {
+                const Texels texels = texelsOf(bx, by);
+                for (int ty = 0; ty < 4 && by * 4 + ty < height; ++ty) {
+                    auto* out =
+                        reinterpret_cast<QRgb*>(pixels + std::size_t(by * 4 + ty) * stride) +
+                        bx * 4;
+                    for (int tx = 0; tx < 4 && bx * 4 + tx < width; ++tx) {
+                        const QRgb texel = texels[std::size_t(ty * 4 + tx)];
+                        out[tx] = alpha ? qPremultiply(texel) : texel | 0xff000000u;
+                    }
+                }
             }
-        }
+    };
+    InRowBands(blocksDown, std::int64_t{width} * height, assemble);
     return image;
 }
 
