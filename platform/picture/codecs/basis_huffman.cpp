@@ -1,5 +1,6 @@
 #include "platform/picture/codecs/basis_huffman.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/picture/shared/decode_error.h"
@@ -61,12 +62,12 @@ std::uint32_t BasisBitReader::chunked(int chunkBits) {
     return value;
 }
 
-HuffmanTable::HuffmanTable(const std::vector<std::uint8_t>& codeLengths)
-    : lookup_(std::size_t{1} << kMaxCodeBits, 0), symbolCount_(codeLengths.size()) {
+HuffmanTable::HuffmanTable(const std::vector<std::uint8_t>& codeLengths) {
     std::array<std::uint32_t, kMaxCodeBits + 1> lengthCounts{};
     for (const std::uint8_t length : codeLengths) {
         if (length > kMaxCodeBits) ThrowDamaged("a Huffman code longer than 16 bits");
         ++lengthCounts[length];
+        longest_ = std::max(longest_, int(length));
     }
     lengthCounts[0] = 0;
     // The first code of each length, in the order Deflate gives them.
@@ -78,6 +79,7 @@ HuffmanTable::HuffmanTable(const std::vector<std::uint8_t>& codeLengths)
         if (code + lengthCounts[std::size_t(length)] > (1u << length))
             ThrowDamaged("a Huffman table with more codes than fit");
     }
+    lookup_.assign(std::size_t{1} << longest_, 0);
     for (std::size_t symbol = 0; symbol < codeLengths.size(); ++symbol) {
         const int length = codeLengths[symbol];
         if (length == 0) continue;
@@ -124,7 +126,7 @@ HuffmanTable HuffmanTable::Read(BasisBitReader& in) {
 }
 
 std::uint32_t HuffmanTable::decode(BasisBitReader& in) const {
-    const std::uint32_t entry = lookup_[in.peek16()];
+    const std::uint32_t entry = lookup_[in.peek16() & ((1u << longest_) - 1)];
     if (entry == 0) ThrowDamaged("a Huffman code that no table holds");
     in.skip(int(entry >> 16));
     return entry & 0xffff;

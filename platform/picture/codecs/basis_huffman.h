@@ -42,13 +42,13 @@ class HuffmanTable {
     static HuffmanTable Read(BasisBitReader& in);
 
     std::uint32_t decode(BasisBitReader& in) const;
-    std::size_t symbolCount() const { return symbolCount_; }
 
   private:
-    // Indexed by the next 16 bits: the symbol in the low half, its code
-    // length in the high half; 0 where no code starts so.
+    // Indexed by the next bits, as many as the longest code has: the symbol
+    // in the low half, its code length in the high half; 0 where no code
+    // starts so.
     std::vector<std::uint32_t> lookup_;
-    std::size_t symbolCount_;
+    int longest_ = 0;
 };
 
 }  // namespace platform::picture

@@ -59,6 +59,24 @@ float WideValue(const std::uint8_t* at, WideType type) {
 
 int UnitToByte(float value) { return int(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
+// A picture from rows of `rowBytes` bytes, each pixel of `pixelBytes` bytes
+// turned by pixelOf into its premultiplied colour.
+template <typename PixelOf>
+QImage DecodeRows(const std::uint8_t* data, std::size_t rowBytes, std::size_t pixelBytes, int width,
+                  int height, bool alpha, PixelOf pixelOf) {
+    QImage image = NewTextureImage(width, height, alpha);
+    uchar* const pixels = image.bits();
+    const std::size_t stride = std::size_t(image.bytesPerLine());
+    InRowBands(height, std::int64_t{width} * height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const std::uint8_t* in = data + std::size_t(y) * rowBytes;
+            auto* out = reinterpret_cast<QRgb*>(pixels + std::size_t(y) * stride);
+            for (int x = 0; x < width; ++x, in += pixelBytes) out[x] = pixelOf(in);
+        }
+    });
+    return image;
+}
+
 }  // namespace
 
 WideLayout PlainWideLayout(WideType type, int channels) {
@@ -101,30 +119,20 @@ QImage NewTextureImage(int width, int height, bool alpha) {
 QImage DecodeMaskedPixels(const std::uint8_t* data, std::size_t rowBytes, int width, int height,
                           const MaskedLayout& layout) {
     const std::size_t pixelBytes = PixelBytes(layout);
-    QImage image = NewTextureImage(width, height, layout.alpha != 0);
     const Channel red(layout.red, 0), green(layout.green, 0), blue(layout.blue, 0),
         alpha(layout.alpha, 255);
     const bool alphaOnly = layout.alpha && !(layout.red | layout.green | layout.blue);
-    uchar* const pixels = image.bits();
-    const std::size_t stride = std::size_t(image.bytesPerLine());
-    InRowBands(height, std::int64_t{width} * height, [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const std::uint8_t* in = data + std::size_t(y) * rowBytes;
-            auto* out = reinterpret_cast<QRgb*>(pixels + std::size_t(y) * stride);
-            for (int x = 0; x < width; ++x, in += pixelBytes) {
-                std::uint32_t pixel = 0;
-                for (std::size_t b = 0; b < pixelBytes; ++b)
-                    pixel |= std::uint32_t(in[b]) << (8 * b);
-                const int r = red(pixel);
-                const int g = layout.luminance ? r : green(pixel);
-                const int bl = layout.luminance ? r : blue(pixel);
-                const int a = alpha(pixel);
-                out[x] = alphaOnly ? qPremultiply(qRgba(255, 255, 255, a))
-                                   : qPremultiply(qRgba(r, g, bl, a));
-            }
-        }
-    });
-    return image;
+    return DecodeRows(data, rowBytes, pixelBytes, width, height, layout.alpha != 0,
+                      [&](const std::uint8_t* in) {
+                          std::uint32_t pixel = 0;
+                          for (std::size_t b = 0; b < pixelBytes; ++b)
+                              pixel |= std::uint32_t(in[b]) << (8 * b);
+                          const int r = red(pixel), a = alpha(pixel);
+                          if (alphaOnly) return qPremultiply(qRgba(255, 255, 255, a));
+                          const int g = layout.luminance ? r : green(pixel);
+                          const int b = layout.luminance ? r : blue(pixel);
+                          return qPremultiply(qRgba(r, g, b, a));
+                      });
 }
 
 QImage DecodeWidePixels(const std::uint8_t* data, std::size_t rowBytes, int width, int height,
@@ -133,29 +141,20 @@ QImage DecodeWidePixels(const std::uint8_t* data, std::size_t rowBytes, int widt
     const std::size_t channelBytes = pixelBytes / std::size_t(layout.channels);
     const bool alpha = layout.sources[3] != WideLayout::kNone;
     const bool linear = layout.type != WideType::kUnorm16;
-    QImage image = NewTextureImage(width, height, alpha);
-    uchar* const pixels = image.bits();
-    const std::size_t stride = std::size_t(image.bytesPerLine());
-    InRowBands(height, std::int64_t{width} * height, [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const std::uint8_t* in = data + std::size_t(y) * rowBytes;
-            auto* out = reinterpret_cast<QRgb*>(pixels + std::size_t(y) * stride);
-            for (int x = 0; x < width; ++x, in += pixelBytes) {
-                std::array<float, 4> rgba{0, 0, 0, 1};
-                for (std::size_t c = 0; c < 4; ++c)
-                    if (layout.sources[c] != WideLayout::kNone)
-                        rgba[c] = WideValue(in + std::size_t(layout.sources[c]) * channelBytes,
-                                            layout.type);
-                const QRgb colour =
-                    linear ? LinearToRgb32(rgba[0], rgba[1], rgba[2])
-                           : qRgb(UnitToByte(rgba[0]), UnitToByte(rgba[1]), UnitToByte(rgba[2]));
-                out[x] = alpha ? qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour),
-                                                    UnitToByte(rgba[3])))
-                               : colour;
-            }
-        }
-    });
-    return image;
+    return DecodeRows(
+        data, rowBytes, pixelBytes, width, height, alpha, [&](const std::uint8_t* in) {
+            std::array<float, 4> rgba{0, 0, 0, 1};
+            for (std::size_t c = 0; c < 4; ++c)
+                if (layout.sources[c] != WideLayout::kNone)
+                    rgba[c] =
+                        WideValue(in + std::size_t(layout.sources[c]) * channelBytes, layout.type);
+            const QRgb colour =
+                linear ? LinearToRgb32(rgba[0], rgba[1], rgba[2])
+                       : qRgb(UnitToByte(rgba[0]), UnitToByte(rgba[1]), UnitToByte(rgba[2]));
+            if (!alpha) return colour;
+            return qPremultiply(
+                qRgba(qRed(colour), qGreen(colour), qBlue(colour), UnitToByte(rgba[3])));
+        });
 }
 
 QImage DecodeBlockPixels(const std::uint8_t* data, int width, int height, BlockFormat format,

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -26,6 +27,18 @@ std::string Encode(const QImage& image, const char* format) {
     QImageWriter writer(&buffer, format);
     if (!writer.write(image)) throw std::runtime_error("cannot encode test picture");
     return buffer.data().toStdString();
+}
+
+int LargestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
 }
 
 std::string DataFile(const std::string& name) {

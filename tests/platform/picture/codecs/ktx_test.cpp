@@ -39,19 +39,10 @@ QImage Reference(const std::string& name) {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-// The largest difference of any channel of any pixel, both premultiplied.
-int LargestDifference(const QImage& ours, const QImage& theirs) {
-    const QImage a = ours.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage b = theirs.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest =
-                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return largest;
+// How far two pictures are apart, both premultiplied.
+int Distance(const QImage& ours, const QImage& theirs) {
+    return LargestDifference(ours.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                             theirs.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 std::string FailureOf(const std::string& bytes) {
@@ -80,7 +71,7 @@ TEST_P(EncoderFiles, DecodeWithinTwoOfTheEncodersOwnDecode) {
     const QImage ours = Level(DataFile(GetParam().file), GetParam().level);
     const QImage theirs = Reference(GetParam().reference);
     ASSERT_EQ(ours.size(), theirs.size());
-    EXPECT_LE(LargestDifference(ours, theirs), 2);
+    EXPECT_LE(Distance(ours, theirs), 2);
     EXPECT_TRUE(ours.hasAlphaChannel());
 }
 
@@ -121,7 +112,7 @@ TEST(Ktx2, Bc7SupercompressedWithZstandardOrZlib) {
         file.supercompression = scheme;
         file.levels = {level};
         file.inflatedBytes = {blocks.size()};
-        EXPECT_LE(LargestDifference(Decode(Ktx2(file)), Reference("basisu_bc7.png")), 2)
+        EXPECT_LE(Distance(Decode(Ktx2(file)), Reference("basisu_bc7.png")), 2)
             << "scheme " << scheme;
     }
 }
