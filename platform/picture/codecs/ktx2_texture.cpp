@@ -132,12 +132,13 @@ QImage Ktx2Texture::decode(const KtxImageIndex& index) const {
                           width, height, 1);
 }
 
-Content ContentOf(std::string_view bytes, const KtxShape& shape, std::uint32_t scheme) {
+Content ContentOf(std::string_view bytes, const KtxShape& shape, std::uint32_t scheme,
+                  const KtxMetadata& metadata) {
     const LittleEndian in(bytes);
     const std::uint32_t vkFormat = in.u32(12);
     if (vkFormat != 0) {
         if (scheme == kBasisLz) ThrowDamaged("BasisLZ over a Vulkan format");
-        return FromVulkanFormat(vkFormat);
+        return Swizzled(FromVulkanFormat(vkFormat), metadata.value("KTXswizzle").value_or(""));
     }
     const Descriptor descriptor =
         ReadDescriptor(Section(bytes, in.u32(48), in.u32(52), "the data format descriptor"));
@@ -177,7 +178,7 @@ std::unique_ptr<KtxTexture> OpenKtx2(std::string_view bytes) {
             "the level index");
     const KtxMetadata metadata(Section(bytes, in.u32(56), in.u32(60), "metadata"), false);
     return std::make_unique<Ktx2Texture>(bytes, shape, metadata.orientation(), Scheme(scheme),
-                                         ContentOf(bytes, shape, scheme));
+                                         ContentOf(bytes, shape, scheme, metadata));
 }
 
 }  // namespace platform::picture

@@ -232,6 +232,37 @@ KtxLayout FromOpenGlFormat(std::uint32_t glType, std::uint32_t glFormat,
     Unread("OpenGL pixel type " + Hex(glType));
 }
 
+KtxLayout Swizzled(const KtxLayout& layout, std::string_view swizzle) {
+    swizzle = swizzle.substr(0, swizzle.find('\0'));
+    if (swizzle.size() != 4 || swizzle.find_first_not_of("rgba01") != std::string_view::npos ||
+        swizzle == "rgba")
+        return layout;
+    // A missing colour is none and a missing alpha full: full colour and no
+    // alpha cannot be had, and stay as stored.
+    const auto source = [&](std::size_t channel) -> int {
+        const char letter = swizzle[channel];
+        if (letter == '0' || letter == '1')
+            return (letter == '1') == (channel < 3) ? int(channel) : -1;
+        return int(std::string_view("rgba").find(letter));
+    };
+    if (const auto* masked = std::get_if<MaskedLayout>(&layout)) {
+        const std::array<std::uint32_t, 4> masks = {masked->red, masked->green, masked->blue,
+                                                    masked->alpha};
+        std::array<std::uint32_t, 4> mapped{};
+        for (std::size_t c = 0; c < 4; ++c)
+            mapped[c] = source(c) < 0 ? 0 : masks[std::size_t(source(c))];
+        return MaskedLayout{masked->bitCount, mapped[0], mapped[1],
+                            mapped[2],        mapped[3], masked->luminance};
+    }
+    if (const auto* wide = std::get_if<WideLayout>(&layout)) {
+        WideLayout mapped = *wide;
+        for (std::size_t c = 0; c < 4; ++c)
+            mapped.sources[c] = source(c) < 0 ? kNone : wide->sources[std::size_t(source(c))];
+        return mapped;
+    }
+    return layout;
+}
+
 std::size_t RowBytes(const KtxLayout& layout, int width, std::size_t rowAlignment) {
     std::size_t bytes = 0;
     if (const auto* masked = std::get_if<MaskedLayout>(&layout))

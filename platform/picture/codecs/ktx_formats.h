@@ -3,6 +3,7 @@
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <variant>
 
 #include "platform/picture/codecs/block_formats.h"
@@ -36,6 +37,12 @@ KtxLayout FromVulkanFormat(std::uint32_t vkFormat);
 // DecodeError naming the format when Mosaivo does not read it.
 KtxLayout FromOpenGlFormat(std::uint32_t glType, std::uint32_t glFormat,
                            std::uint32_t glInternalFormat);
+
+// The layout with its channels mapped as KTXswizzle metadata says ("rrr1":
+// grey from red, opaque): each of four letters takes red, green, blue or
+// alpha from the stored r, g, b or a, none (0) or full (1). Block layouts,
+// and swizzles that are not four such letters, leave it as it is.
+KtxLayout Swizzled(const KtxLayout& layout, std::string_view swizzle);
 
 // The bytes between a row of texels (or of blocks) and the next: uncompressed
 // rows are padded to `rowAlignment`.

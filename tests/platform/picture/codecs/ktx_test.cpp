@@ -238,6 +238,19 @@ TEST(Ktx, MetadataTurnsTexturesStoredBottomUp) {
     }
 }
 
+// Luminance and alpha as KTX2 stores them: in red and green, swizzled.
+TEST(Ktx2, SwizzleMetadataMapsTheChannels) {
+    Ktx2File file;
+    file.vkFormat = 16;  // R8G8_UNORM
+    file.levels = {"\x40\x80"};
+    file.metadata = KtxKeyValue("KTXswizzle", std::string("rrrg\0", 5));
+    EXPECT_EQ(Decode(Ktx2(file)).pixel(0, 0), qPremultiply(qRgba(0x40, 0x40, 0x40, 0x80)));
+    file.vkFormat = 83;  // R16G16_SFLOAT: 1.0 and 0.5
+    file.levels = {Bytes().u16(0x3C00).u16(0x3800).str()};
+    file.metadata = KtxKeyValue("KTXswizzle", std::string("0r01\0", 5));
+    EXPECT_EQ(Decode(Ktx2(file)).pixel(0, 0), qRgb(0, 255, 0));
+}
+
 TEST(Ktx1, RowsPaddedToFourBytes) {
     Ktx1File file;
     file.glFormat = 0x1907;  // RGB
