@@ -57,7 +57,11 @@ float WideValue(const std::uint8_t* at, WideType type) {
     return 0;
 }
 
-int UnitToByte(float value) { return int(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
+// 0..1 to 0..255; NaN, as any value below 0, to 0.
+int UnitToByte(float value) {
+    if (!(value > 0)) return 0;
+    return value >= 1 ? 255 : int(value * 255.0f + 0.5f);
+}
 
 // A picture from rows of `rowBytes` bytes, each pixel of `pixelBytes` bytes
 // turned by pixelOf into its premultiplied colour.
