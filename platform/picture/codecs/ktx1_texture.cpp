@@ -102,7 +102,7 @@ QImage Ktx1Texture::decode(const KtxImageIndex& index) const {
     if (isPlainCubeMap()) start += index.face * Aligned(imageSize);
 
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes_.data() + start);
-    if (!bigEndian_ || typeSize_ == 1 || std::holds_alternative<BlockLayout>(layout_))
+    if (!bigEndian_ || typeSize_ <= 1 || std::holds_alternative<BlockLayout>(layout_))
         return DecodeKtxImage(layout_, data, width, height, kAlignment);
     // Values wider than a byte, written big-end first.
     LargeBuffer swapped(imageBytes);
