@@ -29,9 +29,11 @@ QImage Decode(const std::string& bytes) {
     return platform::DecodePicture(QByteArray::fromStdString(bytes), "texture.ktx2");
 }
 
-QImage Level(const std::string& bytes, std::uint32_t level) {
-    return platform::picture::OpenKtx(bytes)->image({level, 0, 0, 0});
+QImage Image(const std::string& bytes, const KtxImageIndex& index) {
+    return platform::picture::OpenKtx(bytes)->image(index);
 }
+
+QImage Level(const std::string& bytes, std::uint32_t level) { return Image(bytes, {level}); }
 
 QImage Reference(const std::string& name) {
     QImage image;
@@ -59,8 +61,9 @@ std::string FailureOf(const std::string& bytes) {
 struct EncoderFile {
     const char* name;
     const char* file;
-    std::uint32_t level;
+    KtxImageIndex image;
     const char* reference;  // the encoder's own unpacking of it
+    bool alpha = true;
 };
 
 void PrintTo(const EncoderFile& testCase, std::ostream* out) { *out << testCase.name; }
@@ -68,21 +71,27 @@ void PrintTo(const EncoderFile& testCase, std::ostream* out) { *out << testCase.
 class EncoderFiles : public testing::TestWithParam<EncoderFile> {};
 
 TEST_P(EncoderFiles, DecodeWithinTwoOfTheEncodersOwnDecode) {
-    const QImage ours = Level(DataFile(GetParam().file), GetParam().level);
+    const QImage ours = Image(DataFile(GetParam().file), GetParam().image);
     const QImage theirs = Reference(GetParam().reference);
     ASSERT_EQ(ours.size(), theirs.size());
     EXPECT_LE(Distance(ours, theirs), 2);
-    EXPECT_TRUE(ours.hasAlphaChannel());
+    EXPECT_EQ(ours.hasAlphaChannel(), GetParam().alpha);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Basisu, EncoderFiles,
     testing::Values(
-        EncoderFile{"Etc1sWithAlpha", "basisu_etc1s.ktx2", 0, "basisu_etc1s_level0.png"},
-        EncoderFile{"Etc1sSecondLevel", "basisu_etc1s.ktx2", 1, "basisu_etc1s_level1.png"},
-        EncoderFile{"Uastc", "basisu_uastc.ktx2", 0, "basisu_uastc.png"},
-        EncoderFile{"UastcZstandard", "basisu_uastc_zstd.ktx2", 0, "basisu_uastc.png"},
-        EncoderFile{"Ktx1Bc7", "basisu_bc7.ktx", 0, "basisu_bc7.png"}),
+        EncoderFile{"Etc1sWithAlpha", "basisu_etc1s.ktx2", {0}, "basisu_etc1s_level0.png"},
+        EncoderFile{"Etc1sSecondLevel", "basisu_etc1s.ktx2", {1}, "basisu_etc1s_level1.png"},
+        // The second frame of a video, a P-frame, reuses blocks of the first.
+        EncoderFile{"Etc1sVideoFrame",
+                    "basisu_etc1s_video.ktx2",
+                    {0, 1},
+                    "basisu_etc1s_video_frame1.png",
+                    false},
+        EncoderFile{"Uastc", "basisu_uastc.ktx2", {0}, "basisu_uastc.png"},
+        EncoderFile{"UastcZstandard", "basisu_uastc_zstd.ktx2", {0}, "basisu_uastc.png"},
+        EncoderFile{"Ktx1Bc7", "basisu_bc7.ktx", {0}, "basisu_bc7.png"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Ktx, ShowsTheLargestLevelThroughTheLoader) {
