@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/picture/codecs/ktx_decoder.h"
-#include "platform/picture/decode_error.h"
+#include "platform/picture/shared/decode_error.h"
 #include "tests/fuzz/picture/fuzz_picture.h"
 
 namespace {

@@ -26,7 +26,7 @@ using namespace picturetest;
 using platform::picture::KtxImageIndex;
 
 QImage Decode(const std::string& bytes) {
-    return platform::DecodePicture(QByteArray::fromStdString(bytes), "texture.ktx2");
+    return platform::picture::DecodePicture(QByteArray::fromStdString(bytes), "texture.ktx2");
 }
 
 QImage Image(const std::string& bytes, const KtxImageIndex& index) {
