@@ -40,7 +40,8 @@ QSet<QString> TypesTheLoaderReads() {
     QStringList suffixes;
     for (const QByteArray& format : QImageReader::supportedImageFormats()) suffixes << format;
     // Read by the program's own decoders besides Qt's plugins.
-    for (const char* suffix : {"bmp", "dib", "wmf", "tga", "dds", "hdr", "exr", "psd", "psb"})
+    for (const char* suffix :
+         {"bmp", "dib", "wmf", "tga", "dds", "ktx", "ktx2", "hdr", "exr", "psd", "psb"})
         suffixes << QString::fromLatin1(suffix);
     for (const QString& suffix : suffixes)
         for (const QMimeType& type :

@@ -31,7 +31,7 @@ TEST(FilterRules, EveryLabelGivesItsPattern) {
         "*.*",
         "*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.ico;*.wmf;*.png;*.tga;*.tif;*.tiff;*.webp;*.ppm;*.pgm;*."
         "pbm;"
-        "*.xpm;*.xbm;*.wbmp;*.icns;*.dds;*.hdr;*.exr;*.psd;*.psb"};
+        "*.xpm;*.xbm;*.wbmp;*.icns;*.dds;*.ktx;*.ktx2;*.hdr;*.exr;*.psd;*.psb"};
     ASSERT_EQ(FilterLabels().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(PatternFromLabel(FilterLabels()[i]), expected[i]) << i;

@@ -17,8 +17,8 @@ const std::array<QString, 9>& FilterLabels() {
         QStringLiteral("All Files (*.*)"),
         QStringLiteral(
             "All Pictures (*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.ico;*.wmf;*.png;*.tga;*.tif;"
-            "*.tiff;*.webp;*.ppm;*.pgm;*.pbm;*.xpm;*.xbm;*.wbmp;*.icns;*.dds;*.hdr;*.exr;"
-            "*.psd;*.psb)"),
+            "*.tiff;*.webp;*.ppm;*.pgm;*.pbm;*.xpm;*.xbm;*.wbmp;*.icns;*.dds;*.ktx;*.ktx2;*.hdr;"
+            "*.exr;*.psd;*.psb)"),
     };
     return labels;
 }

@@ -13,6 +13,7 @@
 #include "platform/picture/codecs/gif_decoder.h"
 #include "platform/picture/codecs/jpeg_decoder.h"
 #include "platform/picture/codecs/jpeg_scans.h"
+#include "platform/picture/codecs/ktx_decoder.h"
 #include "platform/picture/codecs/little_endian.h"
 #include "platform/picture/codecs/psd_decoder.h"
 #include "platform/picture/codecs/qt_decoder.h"
@@ -39,6 +40,7 @@ QImage Decode(std::string_view bytes) {
     // marker, and ours only some: the scans are counted before either runs.
     if (bytes.starts_with("\xFF\xD8")) RequireFewJpegScans(bytes);
     if (IsDds(bytes)) return DecodeDds(bytes);
+    if (IsKtx(bytes)) return DecodeKtx(bytes);
     if (IsRadiance(bytes)) return DecodeRadiance(bytes);
     if (IsExr(bytes)) return DecodeExr(bytes);
     if (IsPsd(bytes)) return DecodePsd(bytes);
@@ -87,6 +89,7 @@ QImage DecodePictureBytes(std::string_view bytes) {
 
 std::optional<QSize> DeclaredPictureSize(std::string_view bytes) {
     if (IsWmf(bytes)) return PlaceableWmfSize(bytes);
+    if (IsKtx(bytes)) return DeclaredKtxSize(bytes);
     QByteArray borrowed = Borrowed(bytes);
     QBuffer buffer(&borrowed);
     buffer.open(QIODevice::ReadOnly);

@@ -3,6 +3,9 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace picturetest {
@@ -24,6 +27,25 @@ std::string Encode(const QImage& image, const char* format) {
     QImageWriter writer(&buffer, format);
     if (!writer.write(image)) throw std::runtime_error("cannot encode test picture");
     return buffer.data().toStdString();
+}
+
+int LargestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
+std::string DataFile(const std::string& name) {
+    std::ifstream in(std::string(MOSAIVO_SOURCE_DIR) + "/tests/platform/picture/data/" + name,
+                     std::ios::binary);
+    if (!in) throw std::runtime_error("no test file " + name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string SolidBmp(int width, int height, QRgb colour) {

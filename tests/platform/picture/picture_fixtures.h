@@ -26,6 +26,13 @@ class Bytes {
 
 std::string Encode(const QImage& image, const char* format);  // with QImageWriter
 
+// The largest difference of any channel of any pixel of two pictures of one
+// size, as QImage::pixel gives them.
+int LargestDifference(const QImage& a, const QImage& b);
+
+// A file of tests/platform/picture/data, whole.
+std::string DataFile(const std::string& name);
+
 // A 24-bit bottom-up BMP of one colour, with its 14-byte file header.
 std::string SolidBmp(int width, int height, QRgb colour);
 

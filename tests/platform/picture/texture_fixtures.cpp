@@ -7,6 +7,7 @@
 #include <ImfOutputFile.h>
 #include <ImfTiledOutputFile.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "tests/platform/picture/picture_fixtures.h"
@@ -245,6 +246,92 @@ std::string Psd(const PsdDocument& doc) {
         }
     for (const std::string& row : rows) file.raw(row);
     return file.str();
+}
+
+std::string KtxKeyValue(std::string_view key, std::string_view value, bool bigEndian) {
+    std::string pair = std::string(key) + '\0' + std::string(value);
+    const std::uint32_t length = std::uint32_t(pair.size());
+    pair.resize((pair.size() + 3) / 4 * 4, '\0');
+    return (bigEndian ? BigBytes().u32(length).str() : Bytes().u32(length).str()) + pair;
+}
+
+std::string Ktx1(const Ktx1File& file) {
+    const auto u32 = [&](std::uint32_t value) {
+        return file.bigEndian ? BigBytes().u32(value).str() : Bytes().u32(value).str();
+    };
+    std::string bytes("\xABKTX 11\xBB\r\n\x1A\n", 12);
+    for (const std::uint32_t field :
+         {0x04030201u, file.glType, file.glTypeSize, file.glFormat, file.glInternalFormat,
+          file.glFormat ? file.glFormat : 0x1908u, file.width, file.height, file.depth, file.layers,
+          file.faces, std::uint32_t(file.levels.size()), std::uint32_t(file.metadata.size())})
+        bytes += u32(field);
+    bytes += file.metadata;
+    for (const std::vector<std::string>& images : file.levels) {
+        bytes += u32(std::uint32_t(images.front().size()));
+        for (const std::string& image : images) {
+            bytes += image;
+            bytes.resize((bytes.size() + 3) / 4 * 4, '\0');
+        }
+    }
+    return bytes;
+}
+
+std::string KtxDescriptor(std::uint8_t colourModel, const std::vector<std::uint8_t>& channels) {
+    const std::uint32_t blockBytes = 24 + 16 * std::uint32_t(channels.size());
+    Bytes descriptor;
+    descriptor.u32(4 + blockBytes).u32(0).u32(2 | blockBytes << 16);
+    descriptor.u8(colourModel).u8(1).u8(2).u8(0).u32(0x0303).u32(0).u32(0);
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        descriptor.u32(std::uint32_t(i * 64) | 63u << 16 | std::uint32_t(channels[i]) << 24)
+            .u32(0)
+            .u32(0)
+            .u32(0xFFFFFFFF);
+    return descriptor.str();
+}
+
+std::string Ktx2(const Ktx2File& file) {
+    const std::string descriptor =
+        file.descriptor.empty() ? KtxDescriptor(1, {}) : file.descriptor;  // RGBSDA
+    const std::size_t levelCount = file.levels.size();
+    const std::size_t dfdStart = 80 + 24 * levelCount;
+    const std::size_t kvdStart = dfdStart + descriptor.size();
+    std::size_t sgdStart = (kvdStart + file.metadata.size() + 7) / 8 * 8;
+    std::size_t at = sgdStart + file.globalData.size();
+    // Levels are stored smallest first.
+    std::vector<std::size_t> starts(levelCount);
+    for (std::size_t level = levelCount; level-- > 0;) {
+        at = (at + 3) / 4 * 4;
+        starts[level] = at;
+        at += file.levels[level].size();
+    }
+    Bytes bytes;
+    bytes.raw(std::string_view("\xABKTX 20\xBB\r\n\x1A\n", 12));
+    bytes.u32(file.vkFormat).u32(1).u32(file.width).u32(file.height).u32(file.depth);
+    bytes.u32(file.layers)
+        .u32(file.faces)
+        .u32(std::uint32_t(levelCount))
+        .u32(file.supercompression);
+    bytes.u32(std::uint32_t(dfdStart)).u32(std::uint32_t(descriptor.size()));
+    bytes.u32(file.metadata.empty() ? 0 : std::uint32_t(kvdStart))
+        .u32(std::uint32_t(file.metadata.size()));
+    if (file.globalData.empty()) sgdStart = 0;
+    bytes.u32(std::uint32_t(sgdStart)).u32(0).u32(std::uint32_t(file.globalData.size())).u32(0);
+    for (std::size_t level = 0; level < levelCount; ++level) {
+        const std::uint64_t inflated = level < file.inflatedBytes.size()
+                                           ? file.inflatedBytes[level]
+                                           : file.levels[level].size();
+        bytes.u32(std::uint32_t(starts[level])).u32(0);
+        bytes.u32(std::uint32_t(file.levels[level].size())).u32(0);
+        bytes.u32(std::uint32_t(inflated)).u32(std::uint32_t(inflated >> 32));
+    }
+    std::string out = bytes.str() + descriptor + file.metadata;
+    out.resize(std::max(out.size(), sgdStart), '\0');
+    out += file.globalData;
+    for (std::size_t level = levelCount; level-- > 0;) {
+        out.resize(starts[level], '\0');
+        out += file.levels[level];
+    }
+    return out;
 }
 
 }  // namespace picturetest

@@ -75,4 +75,35 @@ struct PsdDocument {
 };
 std::string Psd(const PsdDocument& document);
 
+// ---- KTX ----
+// One key/value pair of KTX metadata, padded to 4 bytes.
+std::string KtxKeyValue(std::string_view key, std::string_view value, bool bigEndian = false);
+
+struct Ktx1File {
+    std::uint32_t glType = 0x1401, glTypeSize = 1, glFormat = 0x1908, glInternalFormat = 0x8058;
+    std::uint32_t width = 1, height = 1, depth = 0, layers = 0, faces = 1;
+    // Each level's image data, level 0 first; for a cube map that is no
+    // array, each level's faces one by one.
+    std::vector<std::vector<std::string>> levels;
+    std::string metadata;
+    bool bigEndian = false;
+};
+std::string Ktx1(const Ktx1File& file);
+
+struct Ktx2File {
+    std::uint32_t vkFormat = 37;  // R8G8B8A8_UNORM
+    std::uint32_t width = 1, height = 1, depth = 0, layers = 0, faces = 1;
+    std::uint32_t supercompression = 0;
+    // Each level as stored, level 0 first, and the bytes it inflates to
+    // (its own size when left out).
+    std::vector<std::string> levels;
+    std::vector<std::uint64_t> inflatedBytes;
+    std::string descriptor;  // a data format descriptor; a minimal one when empty
+    std::string metadata;
+    std::string globalData;
+};
+std::string Ktx2(const Ktx2File& file);
+// A data format descriptor of one block: the colour model and each sample's channel id.
+std::string KtxDescriptor(std::uint8_t colourModel, const std::vector<std::uint8_t>& channels);
+
 }  // namespace picturetest

@@ -4,10 +4,12 @@
 // only so far) and time (the child is stopped if it stalls), and the next good
 // file still loads.
 #include <gtest/gtest.h>
+#include <zstd.h>
 
 #include <QByteArray>
 #include <QImage>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -127,6 +129,19 @@ std::vector<GoodFile> GoodFiles() {
              doc.runLength = true;
              return doc;
          }())},
+        {"ktx2-etc1s", DataFile("basisu_etc1s.ktx2")},
+        {"ktx2-uastc-zstd", DataFile("basisu_uastc_zstd.ktx2")},
+        {"ktx1-bc1", Ktx1([] {
+             Ktx1File file;
+             file.glType = file.glFormat = 0;
+             file.glInternalFormat = 0x83F1;  // RGBA_S3TC_DXT1
+             file.width = 6;
+             file.height = 4;
+             file.levels = {{SolidBc1Block(0xF800) + SolidBc1Block(0x07E0)},
+                            {SolidBc1Block(0x001F)},
+                            {SolidBc1Block(0xFFFF)}};
+             return file;
+         }())},
     };
 }
 
@@ -200,6 +215,32 @@ std::string EndlessWmf() {
     records.reserve(records.size() + fill.size() * 1'000'000);
     for (int i = 0; i < 1'000'000; ++i) records += fill;
     return Wmf(4096, 4096, 96, records + WmfRecord(0, {}));
+}
+
+// An RGBA8 KTX2 file of `width` × `height` texels, its one level `level`.
+std::string Ktx2Claiming(std::uint32_t width, std::uint32_t height, std::string level,
+                         const std::function<void(Ktx2File&)>& change = {}) {
+    Ktx2File file;
+    file.width = width;
+    file.height = height;
+    file.levels = {std::move(level)};
+    if (change) change(file);
+    return Ktx2(file);
+}
+
+// A Zstandard frame of `bytes` zeros: a few hundred bytes for 64 MiB.
+std::string ZstandardZeros(std::size_t bytes) {
+    const std::string zeros(bytes, '\0');
+    std::string frame(ZSTD_compressBound(bytes), '\0');
+    frame.resize(ZSTD_compress(frame.data(), frame.size(), zeros.data(), zeros.size(), 3));
+    return frame;
+}
+
+// `bytes` with the 32-bit little-endian field at `at` set to `value`.
+std::string Patched(std::string bytes, std::size_t at, std::uint32_t value) {
+    const std::string field = Bytes().u32(value).str();
+    bytes.replace(at, 4, field);
+    return bytes;
 }
 
 std::vector<Lie> LyingFiles() {
@@ -279,6 +320,54 @@ std::vector<Lie> LyingFiles() {
          }()),
          true, "too large: 30000 \u00d7 30000"},
         {"PsdOfNoPixels", Psd(PsdDocument{}), true, "damaged"},
+        {"Ktx2Of65535Squared", Ktx2Claiming(65535, 65535, std::string(4, '\0')), true,
+         "too large: 65535 \u00d7 65535"},
+        {"Ktx2OfTheLargestSideInOneTexel", Ktx2Claiming(16384, 16384, std::string(4, '\0')), true,
+         "damaged"},
+        {"Ktx2OfFortyLevels",
+         Ktx2Claiming(4, 4, std::string(64, '\0'),
+                      [](Ktx2File& file) { file.levels.resize(40, std::string(4, '\0')); }),
+         true, "damaged"},
+        {"Ktx2OfFourBillionLayers",
+         Ktx2Claiming(4, 4, std::string(64, '\0'),
+                      [](Ktx2File& file) { file.layers = 0xFFFFFFFF; }),
+         true, "damaged"},
+        {"Ktx2LevelPastTheEnd", Patched(Ktx2Claiming(1, 1, std::string(4, '\0')), 80, 0x7FFFFFF0),
+         true, "damaged"},
+        {"Ktx2LevelInflatingFarPastItsImage",
+         Ktx2Claiming(4, 4, ZstandardZeros(std::size_t{64} << 20),
+                      [](Ktx2File& file) {
+                          file.supercompression = 2;
+                          file.inflatedBytes = {64};
+                      }),
+         false, ""},
+        {"Ktx2ZstandardLevelOfTheLargestSideCutShort",
+         Ktx2Claiming(16384, 16384, ZstandardZeros(std::size_t{1} << 20),
+                      [](Ktx2File& file) {
+                          file.supercompression = 2;
+                          file.inflatedBytes = {std::uint64_t{1} << 30};
+                      }),
+         true, "damaged"},
+        // The global data's tables said to end 20 bytes after they start.
+        {"Ktx2BasisLzTablesCutShort", Patched(DataFile("basisu_etc1s.ktx2"), 72, 20 + 5 * 20 + 20),
+         true, "damaged"},
+        {"Ktx1ImageSizePastTheEnd",
+         Patched(Ktx1([] {
+                     Ktx1File file;
+                     file.levels = {{std::string(4, '\0')}};
+                     return file;
+                 }()),
+                 64, 0x7FFFFFF0),
+         true, "damaged"},
+        {"Ktx1OfTheLargestSideInOneBlock", Ktx1([] {
+             Ktx1File file;
+             file.glType = file.glFormat = 0;
+             file.glInternalFormat = 0x83F0;
+             file.width = file.height = 16384;
+             file.levels = {{SolidBc1Block(0)}};
+             return file;
+         }()),
+         true, "damaged"},
     };
 }
 

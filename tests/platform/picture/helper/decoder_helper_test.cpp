@@ -59,6 +59,8 @@ std::vector<Sample> Pictures() {
         {"gif", SolidFramesGif(4, 3, {kColour, qRgb(1, 2, 3)})},
         {"icon", Icon({{4, kColour, false}, {16, kColour, true}})},
         {"wmf_with_text", TextWmf(1440, 480, 1440, "Hello")},
+        {"ktx2_uastc_zstandard", DataFile("basisu_uastc_zstd.ktx2")},
+        {"ktx2_etc1s", DataFile("basisu_etc1s.ktx2")},
     };
 }
 
