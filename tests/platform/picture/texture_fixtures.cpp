@@ -334,4 +334,99 @@ std::string Ktx2(const Ktx2File& file) {
     return out;
 }
 
+namespace {
+
+// One stored value of `bits` for the colour; grey takes the red channel.
+std::string TgaValue(QRgb colour, int bits, bool grey) {
+    Bytes value;
+    if (grey) {
+        value.u8(qRed(colour));
+        if (bits == 16) value.u8(qAlpha(colour));
+    } else if (bits == 15 || bits == 16) {
+        const unsigned alphaBit = bits == 16 && qAlpha(colour) >= 128 ? 0x8000 : 0;
+        value.u16(alphaBit | unsigned(qRed(colour) >> 3) << 10 |
+                  unsigned(qGreen(colour) >> 3) << 5 | unsigned(qBlue(colour) >> 3));
+    } else {
+        value.u8(qBlue(colour)).u8(qGreen(colour)).u8(qRed(colour));
+        if (bits == 32) value.u8(qAlpha(colour));
+    }
+    return value.str();
+}
+
+std::string TgaRunLength(const std::vector<std::string>& values) {
+    std::string packed;
+    const auto repeats = [&](std::size_t i) {
+        return i + 1 < values.size() && values[i + 1] == values[i];
+    };
+    for (std::size_t i = 0; i < values.size();) {
+        std::size_t count = 1;
+        if (repeats(i)) {
+            while (count < 128 && i + count < values.size() && values[i + count] == values[i])
+                ++count;
+            packed += char(0x80 | (count - 1));
+            packed += values[i];
+        } else {
+            while (count < 128 && i + count < values.size() && !repeats(i + count)) ++count;
+            packed += char(count - 1);
+            for (std::size_t k = 0; k < count; ++k) packed += values[i + k];
+        }
+        i += count;
+    }
+    return packed;
+}
+
+}  // namespace
+
+std::string Tga(const TgaLayout& layout, int width, int height, const std::vector<QRgb>& pixels) {
+    const int type = layout.imageType & 7;
+    const bool mapped = type == 1;
+    std::vector<QRgb> map;
+    if (mapped)
+        for (const QRgb colour : pixels)
+            if (std::find(map.begin(), map.end(), colour) == map.end()) map.push_back(colour);
+
+    // The stored order: rows from the bottom unless top-down, each from the
+    // left unless right-to-left.
+    std::vector<std::string> values;
+    for (int row = 0; row < height; ++row) {
+        const int y = layout.topDown ? row : height - 1 - row;
+        for (int column = 0; column < width; ++column) {
+            const int x = layout.rightToLeft ? width - 1 - column : column;
+            const QRgb colour = pixels[std::size_t(y * width + x)];
+            if (!mapped) {
+                values.push_back(TgaValue(colour, layout.depth, type == 3));
+                continue;
+            }
+            const auto index = unsigned(std::find(map.begin(), map.end(), colour) - map.begin()) +
+                               unsigned(layout.mapFirst);
+            Bytes value;
+            values.push_back(layout.depth == 8 ? value.u8(index).str() : value.u16(index).str());
+        }
+    }
+
+    Bytes tga;
+    const std::string id = "made by the test";
+    tga.u8(unsigned(id.size())).u8(mapped ? 1 : 0).u8(unsigned(layout.imageType));
+    tga.u16(unsigned(layout.mapFirst))
+        .u16(unsigned(map.size()))
+        .u8(mapped ? unsigned(layout.mapEntryBits) : 0);
+    tga.u16(0).u16(0).u16(unsigned(width)).u16(unsigned(height)).u8(unsigned(layout.depth));
+    tga.u8(unsigned(layout.alphaBits) | (layout.rightToLeft ? 0x10 : 0) |
+           (layout.topDown ? 0x20 : 0));
+    tga.raw(id);
+    for (const QRgb colour : map) tga.raw(TgaValue(colour, layout.mapEntryBits, false));
+    if (layout.imageType & 8)
+        tga.raw(TgaRunLength(values));
+    else
+        for (const std::string& value : values) tga.raw(value);
+    if (!layout.footer) return tga.str();
+
+    std::uint32_t extension = 0;
+    if (layout.attributesType >= 0) {
+        extension = std::uint32_t(tga.size());
+        tga.u16(495).raw(std::string(492, '\0')).u8(unsigned(layout.attributesType));
+    }
+    return tga.u32(extension).u32(0).raw(std::string_view("TRUEVISION-XFILE.\0", 18)).str();
+}
+
 }  // namespace picturetest

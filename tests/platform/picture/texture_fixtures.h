@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRgb>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -105,5 +106,24 @@ struct Ktx2File {
 std::string Ktx2(const Ktx2File& file);
 // A data format descriptor of one block: the colour model and each sample's channel id.
 std::string KtxDescriptor(std::uint8_t colourModel, const std::vector<std::uint8_t>& channels);
+
+// ---- TGA ----
+struct TgaLayout {
+    int imageType;         // 1, 2, 3 (colour-mapped, true colour, grey); +8 run-length
+    int depth;             // bits of a stored value: colour index, pixel or grey
+    int mapEntryBits = 0;  // colour-mapped: 15, 16, 24 or 32
+    int mapFirst = 0;      // the index of the first map entry
+    int alphaBits = 0;     // the descriptor's attribute bits
+    bool rightToLeft = false;
+    bool topDown = false;
+    bool footer = false;      // the TGA 2.0 footer
+    int attributesType = -1;  // the extension area's, when there is one (needs the footer)
+};
+// `pixels` (straight ARGB, rows from the top) stored in that layout: 15- and
+// 16-bit values keep the top 5 bits of each channel and alpha as one bit,
+// grey values the red channel. The colour map holds each colour once, in the
+// order the pixels first use them. Run-length data packs runs of two or
+// more, and literals between them, across rows.
+std::string Tga(const TgaLayout& layout, int width, int height, const std::vector<QRgb>& pixels);
 
 }  // namespace picturetest
