@@ -184,6 +184,11 @@ const std::uint8_t* SurfaceData(const LittleEndian& in, std::string_view bytes,
 
 bool IsDds(std::string_view bytes) { return bytes.starts_with("DDS "); }
 
+QSize DdsPictureSize(std::string_view bytes) {
+    const Texture texture = ReadHeader(LittleEndian(bytes));
+    return QSize(texture.width, texture.height);
+}
+
 QImage DecodeDds(std::string_view bytes) {
     const LittleEndian in(bytes);
     const Texture texture = ReadHeader(in);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -292,10 +293,8 @@ bool HasTgaFooter(std::string_view bytes) {
     return bytes.size() >= kHeaderBytes + kFooterBytes && bytes.ends_with(kSignature);
 }
 
-std::optional<QSize> TgaPictureSize(std::string_view bytes) {
-    if (!LooksLikeTga(bytes)) return std::nullopt;
+QSize TgaPictureSize(std::string_view bytes) {
     const Header h = ReadHeader(LittleEndian(bytes));
-    if (h.width == 0 || h.height == 0) return std::nullopt;
     return QSize(h.width, h.height);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QSize>
-#include <optional>
 #include <string_view>
 
 namespace platform::picture {
@@ -24,8 +23,8 @@ bool LooksLikeTga(std::string_view bytes);
 // Ends with the TGA 2.0 footer, which nothing but a TGA writes.
 bool HasTgaFooter(std::string_view bytes);
 
-// The size the header gives; empty when it is no TGA header.
-std::optional<QSize> TgaPictureSize(std::string_view bytes);
+// The size the header gives; throw DecodeError.
+QSize TgaPictureSize(std::string_view bytes);
 
 // Decode to Format_ARGB32_Premultiplied when the pixels carry alpha,
 // Format_RGB32 otherwise; throw DecodeError. A run-length packet that runs

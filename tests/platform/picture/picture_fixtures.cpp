@@ -222,6 +222,21 @@ std::string PngClaiming(std::uint32_t width, std::uint32_t height) {
     return png;
 }
 
+std::string Mng(const QImage& image) {
+    std::string header(8, '\0');
+    PutBigEndian(header, 0, std::uint32_t(image.width()));
+    PutBigEndian(header, 4, std::uint32_t(image.height()));
+    header += std::string(20, '\0');  // ticks, layers, frames, play time, profile: unsaid
+    std::string mhdr = std::string(4, '\0') + "MHDR" + header + std::string(4, '\0');
+    PutBigEndian(mhdr, 0, std::uint32_t(header.size()));
+    PutBigEndian(mhdr, 8 + header.size(),
+                 Crc32(std::string_view(mhdr).substr(4, 4 + header.size())));
+    std::string mend = std::string(4, '\0') + "MEND" + std::string(4, '\0');
+    PutBigEndian(mend, 8, Crc32("MEND"));
+    // The PNG's chunks without its signature.
+    return "\x8AMNG\r\n\x1A\n" + mhdr + Encode(image, "png").substr(8) + mend;
+}
+
 std::string WmfRecord(unsigned function, std::initializer_list<int> params) {
     Bytes record;
     record.u32(3 + params.size()).u16(function);

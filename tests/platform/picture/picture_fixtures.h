@@ -53,6 +53,9 @@ struct IconEntry {
 };
 std::string Icon(const std::vector<IconEntry>& entries);
 
+// A one-frame MNG: the image as a PNG within the MNG's header and end.
+std::string Mng(const QImage& image);
+
 // A PNG whose header claims width × height, with no real pixel data.
 std::string PngClaiming(std::uint32_t width, std::uint32_t height);
 

@@ -1,10 +1,13 @@
 #include "tests/platform/picture/texture_fixtures.h"
 
 #include <ImfChannelList.h>
+#include <ImfDeepFrameBuffer.h>
+#include <ImfDeepScanLineOutputFile.h>
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
 #include <ImfIO.h>
 #include <ImfOutputFile.h>
+#include <ImfPartType.h>
 #include <ImfTiledOutputFile.h>
 
 #include <algorithm>
@@ -192,9 +195,67 @@ std::string Exr(int width, int height, ExrLayout layout,
     return out.str();
 }
 
-std::string Psd(const PsdDocument& doc) {
+std::string SolidExr(int width, int height, std::array<float, 3> rgb) {
+    Imf::Header header(width, height);
+    header.compression() = Imf::RLE_COMPRESSION;
+    // One row, which every row of the picture reads (a y stride of 0).
+    std::vector<std::array<Imath::half, 3>> row(std::size_t(width), {rgb[0], rgb[1], rgb[2]});
+    Imf::FrameBuffer frame;
+    for (std::size_t c = 0; c < 3; ++c) {
+        const std::string name(1, "RGB"[c]);
+        header.channels().insert(name, Imf::Channel(Imf::HALF));
+        frame.insert(name,
+                     Imf::Slice(Imf::HALF, reinterpret_cast<char*>(&row[0][c]), sizeof(row[0]), 0));
+    }
+    MemoryOutput out;
+    {
+        Imf::OutputFile file(out, header);
+        file.setFrameBuffer(frame);
+        file.writePixels(height);
+    }
+    return out.str();
+}
+
+std::string ExrClaiming(int width, int height) {
+    Imf::Header header(width, height);
+    header.channels().insert("R", Imf::Channel(Imf::HALF));
+    MemoryOutput out;
+    { Imf::OutputFile file(out, header); }  // ends without a pixel written
+    return out.str();
+}
+
+std::string DeepExr(int width, int height) {
+    Imf::Header header(width, height);
+    header.setType(Imf::DEEPSCANLINE);
+    header.compression() = Imf::ZIPS_COMPRESSION;
+    header.channels().insert("Z", Imf::Channel(Imf::FLOAT));
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    std::vector<unsigned> counts(pixels, 1);
+    std::vector<float> depths(pixels, 1.0f);
+    std::vector<float*> samples(pixels);
+    for (std::size_t i = 0; i < pixels; ++i) samples[i] = &depths[i];
+    Imf::DeepFrameBuffer frame;
+    frame.insertSampleCountSlice(Imf::Slice(Imf::UINT, reinterpret_cast<char*>(counts.data()),
+                                            sizeof(unsigned),
+                                            sizeof(unsigned) * std::size_t(width)));
+    frame.insert("Z",
+                 Imf::DeepSlice(Imf::FLOAT, reinterpret_cast<char*>(samples.data()), sizeof(float*),
+                                sizeof(float*) * std::size_t(width), sizeof(float)));
+    MemoryOutput out;
+    {
+        Imf::DeepScanLineOutputFile file(out, header);
+        file.setFrameBuffer(frame);
+        file.writePixels(height);
+    }
+    return out.str();
+}
+
+namespace {
+
+// A document's sections up to its image data.
+std::string PsdHead(const PsdDocument& doc, std::size_t channels) {
     BigBytes file;
-    file.raw("8BPS").u16(doc.large ? 2 : 1).u32(0).u16(0).u16(unsigned(doc.channels.size()));
+    file.raw("8BPS").u16(doc.large ? 2 : 1).u32(0).u16(0).u16(unsigned(channels));
     file.u32(std::uint32_t(doc.height)).u32(std::uint32_t(doc.width)).u16(unsigned(doc.depth));
     file.u16(unsigned(doc.mode));
     file.u32(std::uint32_t(doc.colourData.size())).raw(doc.colourData);
@@ -221,8 +282,29 @@ std::string Psd(const PsdDocument& doc) {
         file.u64(layers.str().size()).raw(layers.str());
     else
         file.u32(std::uint32_t(layers.str().size())).raw(layers.str());
-    if (!doc.withImageData) return file.str();
+    return file.str();
+}
 
+// The image data section of these stored rows, every row of each channel in turn.
+std::string PsdImageData(const PsdDocument& doc, const std::vector<std::string>& rows) {
+    BigBytes data;
+    data.u16(doc.runLength ? 1 : 0);
+    if (doc.runLength)
+        for (const std::string& row : rows) {
+            if (doc.large)
+                data.u32(std::uint32_t(row.size()));
+            else
+                data.u16(unsigned(row.size()));
+        }
+    for (const std::string& row : rows) data.raw(row);
+    return data.str();
+}
+
+}  // namespace
+
+std::string Psd(const PsdDocument& doc) {
+    const std::string head = PsdHead(doc, doc.channels.size());
+    if (!doc.withImageData) return head;
     std::vector<std::string> rows;
     for (const auto& plane : doc.channels)
         for (int y = 0; y < doc.height; ++y) {
@@ -236,16 +318,20 @@ std::string Psd(const PsdDocument& doc) {
             }
             rows.push_back(doc.runLength ? PackBits(row.str()) : row.str());
         }
-    file.u16(doc.runLength ? 1 : 0);
-    if (doc.runLength)
-        for (const std::string& row : rows) {
-            if (doc.large)
-                file.u32(std::uint32_t(row.size()));
-            else
-                file.u16(unsigned(row.size()));
-        }
-    for (const std::string& row : rows) file.raw(row);
-    return file.str();
+    return head + PsdImageData(doc, rows);
+}
+
+std::string SolidRgbPsd(int width, int height, QRgb colour) {
+    PsdDocument doc;
+    doc.width = width;
+    doc.height = height;
+    doc.runLength = true;
+    std::vector<std::string> rows;
+    for (const int value : {qRed(colour), qGreen(colour), qBlue(colour)}) {
+        const std::string row = PackBits(std::string(std::size_t(width), char(value)));
+        rows.insert(rows.end(), std::size_t(height), row);
+    }
+    return PsdHead(doc, 3) + PsdImageData(doc, rows);
 }
 
 std::string KtxKeyValue(std::string_view key, std::string_view value, bool bigEndian) {

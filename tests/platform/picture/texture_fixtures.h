@@ -60,12 +60,19 @@ struct ExrLayout {
 // An RGB file, uncompressed, whose pixel x, y is rgb[y * width + x].
 std::string Exr(int width, int height, ExrLayout layout,
                 const std::vector<std::array<float, 3>>& rgb);
+// A half-float RGB picture of one colour, run-length: 16384 × 16384 pixels
+// take a few MB.
+std::string SolidExr(int width, int height, std::array<float, 3> rgb);
+// The header of a width × height picture, without its pixels.
+std::string ExrClaiming(int width, int height);
+// A deep scanline picture: one depth sample for each pixel.
+std::string DeepExr(int width, int height);
 
 // ---- Photoshop ----
 struct PsdDocument {
-    int width, height;
-    int depth;                                         // 8 or 16
-    int mode;                                          // 1 grey, 2 indexed, 3 RGB, 4 CMYK
+    int width = 0, height = 0;
+    int depth = 8;                                     // 8 or 16
+    int mode = 3;                                      // 1 grey, 2 indexed, 3 RGB, 4 CMYK
     std::vector<std::vector<std::uint16_t>> channels;  // planes, row by row
     bool runLength = false;
     bool large = false;               // PSB
@@ -75,6 +82,9 @@ struct PsdDocument {
     bool mergedTransparency = false;  // a negative layer count
 };
 std::string Psd(const PsdDocument& document);
+// An 8-bit RGB document of one colour, run-length: 16384 × 16384 pixels take
+// about 12 MB.
+std::string SolidRgbPsd(int width, int height, QRgb colour);
 
 // ---- KTX ----
 // One key/value pair of KTX metadata, padded to 4 bytes.

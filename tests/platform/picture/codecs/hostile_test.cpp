@@ -113,6 +113,8 @@ std::vector<GoodFile> GoodFiles() {
         {"ico", Icon({{4, kColour, false}, {8, kColour, true}})},
         {"wmf", RedRectangleWmf(144, 72, 1440)},
         {"tga", SolidTga(3, 2, kColour)},
+        {"tga-rle-mapped", Tga({9, 8, 32, 7, 8, false, false, true, 3}, 3, 2,
+                               {kColour, kColour, qRgba(1, 2, 3, 4), kColour, 0, 0})},
         {"tiff", Encode(image, "tiff")},
         {"dds-bc1", Dds(6, 4, FourCc("DXT1"), SolidBc1Block(0xF800) + SolidBc1Block(0x07E0))},
         {"dds-bc7",
@@ -259,7 +261,14 @@ std::vector<Lie> LyingFiles() {
          "too large: 65535 \u00d7 65535"},
         {"JpegOf65500Squared", JpegClaiming(65500, 65500), true, "too large: 65500 \u00d7 65500"},
         {"TiffOf100000Squared", TiffClaiming(100000, 100000), true, "too large"},
-        {"TgaOf65535Squared", TgaClaiming(65535, 65535), true, "damaged"},
+        {"TgaOf65535Squared", TgaClaiming(65535, 65535), true, "too large: 65535 \u00d7 65535"},
+        {"TgaOneColumnPastTheLimit", TgaClaiming(16385, 16384), true,
+         "too large: 16385 \u00d7 16384"},
+        {"TgaOfTheLargestSideInAFewPackets", TgaPacketsClaiming(16384, 16384, "\xFF\x10"), true,
+         "cut short"},
+        {"TgaRunPastThePicture", TgaPacketsClaiming(2, 2, "\x81\x10\x82\x20"), true,
+         "a run-length packet past the end of the picture"},
+        {"TgaIndexPastItsMap", TgaIndexPastItsMap(), true, "a colour index past the colour map"},
         {"BmpOf65535Squared", BmpClaiming(65535, -65535), true, "too large: 65535 \u00d7 65535"},
         // The limit counts pixels, whatever the shape.
         {"BmpStripOf20000By2", SolidBmp(20000, 2, kColour), false, ""},
@@ -297,6 +306,8 @@ std::vector<Lie> LyingFiles() {
         {"IconOf4096EntriesSharingOneImage", IconClaiming(4096, manyPointingAtOne, png), false, ""},
         {"DdsOf65535Squared", Dds(65535, 65535, FourCc("DXT1"), SolidBc1Block(0)), true,
          "too large: 65535 \u00d7 65535"},
+        {"DdsOneColumnPastTheLimit", Dds(16385, 16384, FourCc("DXT1"), SolidBc1Block(0)), true,
+         "too large: 16385 \u00d7 16384"},
         {"DdsOfNoPixels", Dds(0, 16, FourCc("DXT1"), SolidBc1Block(0)), true, "damaged"},
         {"DdsOfTheLargestSideInOneBlock", Dds(16384, 16384, FourCc("DXT5"), std::string(16, '\0')),
          true, "cut short"},
@@ -306,6 +317,8 @@ std::vector<Lie> LyingFiles() {
          true, "damaged"},
         {"HdrOf65535Squared", Radiance("-Y 65535 +X 65535", FlatScanline({{1, 2, 3, 4}})), true,
          "too large: 65535 \u00d7 65535"},
+        {"HdrOneColumnPastTheLimit", Radiance("-Y 16384 +X 16385", FlatScanline({{1, 2, 3, 4}})),
+         true, "too large: 16385 \u00d7 16384"},
         {"HdrRunPastItsScanline", Radiance("-Y 1 +X 8", std::string("\x02\x02\x00\x08\xFF\x01", 6)),
          true, "damaged"},
         {"HdrOfTheLargestSideInAFewRuns",
@@ -319,7 +332,18 @@ std::vector<Lie> LyingFiles() {
              return doc;
          }()),
          true, "too large: 30000 \u00d7 30000"},
+        {"PsdOneColumnPastTheLimit", Psd([] {
+             PsdDocument doc;
+             doc.width = 16385;
+             doc.height = 16384;
+             doc.channels.resize(3);
+             doc.withImageData = false;
+             return doc;
+         }()),
+         true, "too large: 16385 \u00d7 16384"},
         {"PsdOfNoPixels", Psd(PsdDocument{}), true, "damaged"},
+        {"ExrOneColumnPastTheLimit", ExrClaiming(16385, 16384), true,
+         "too large: 16385 \u00d7 16384"},
         {"Ktx2Of65535Squared", Ktx2Claiming(65535, 65535, std::string(4, '\0')), true,
          "too large: 65535 \u00d7 65535"},
         {"Ktx2OfTheLargestSideInOneTexel", Ktx2Claiming(16384, 16384, std::string(4, '\0')), true,

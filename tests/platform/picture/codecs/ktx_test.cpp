@@ -306,7 +306,7 @@ TEST(Ktx1, BigEndianFilesSwapTheirValues) {
     const QImage image = Decode(bytes);
     EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(1, 0), qRgb(0, 255, 0));
-    EXPECT_EQ(platform::picture::DeclaredPictureSize(bytes), QSize(2, 1));
+    EXPECT_EQ(platform::picture::DeclaredPictureSize(bytes, "ktx"), QSize(2, 1));
 }
 
 TEST(Ktx1, CubeMapFacesEachPadded) {
@@ -322,9 +322,10 @@ TEST(Ktx1, CubeMapFacesEachPadded) {
 }
 
 TEST(Ktx, DeclaresTheLargestLevelsSize) {
-    EXPECT_EQ(platform::picture::DeclaredPictureSize(DataFile("basisu_uastc_zstd.ktx2")),
+    EXPECT_EQ(platform::picture::DeclaredPictureSize(DataFile("basisu_uastc_zstd.ktx2"), "ktx2"),
               QSize(22, 14));
-    EXPECT_EQ(platform::picture::DeclaredPictureSize(DataFile("basisu_bc7.ktx")), QSize(22, 14));
+    EXPECT_EQ(platform::picture::DeclaredPictureSize(DataFile("basisu_bc7.ktx"), "ktx"),
+              QSize(22, 14));
 }
 
 TEST(Ktx, RefusesWhatItDoesNotReadByName) {

@@ -5,8 +5,6 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -160,12 +158,6 @@ TEST(TgaAlpha, PremultipliedPixelsAreKeptAsStored) {
     // The last one holds more colour than its alpha allows, which is cut.
     EXPECT_EQ(Pixels(image),
               (std::vector<QRgb>{stored[0], stored[1], stored[2], qRgba(64, 10, 10, 64)}));
-}
-
-std::string DataFile(const std::string& name) {
-    std::ifstream in(std::string(MOSAIVO_SOURCE_DIR) + "/tests/platform/picture/data/" + name,
-                     std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class ImageMagickTgas : public testing::TestWithParam<const char*> {};
