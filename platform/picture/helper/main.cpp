@@ -59,8 +59,8 @@ bool Answer(const PictureRequest& request) {
         const std::string_view content = picture.bytes();
         // 0 × 0 when the header gives no size: the viewer's limits follow
         // either way before anything is decoded.
-        if (!DeclareSize(picture::DeclaredPictureSize(content, request.nameSuffix)
-                             .value_or(QSize(0, 0))))
+        if (!DeclareSize(
+                picture::DeclaredPictureSize(content, request.nameSuffix).value_or(QSize(0, 0))))
             return false;
         return SendPicture(
             SealPixels(InTransferFormat(picture::DecodePictureBytes(content, request.nameSuffix))));
