@@ -16,6 +16,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/picture_box.h"
 #include "viewer/seam_measure.h"
+#include "viewer/seam_sorting.h"
 #include "viewer/view_status_bar.h"
 
 namespace platform {
@@ -54,10 +55,13 @@ class Form1 : public platform::Form {
     QAction& mn_ActualSize() { return *mnActualSize_; }
     QAction& mn_OffsetByHalf() { return *mnOffsetByHalf_; }
     QAction& mn_StatusBar() { return *mnStatusBar_; }
+    QAction& mn_SortBySeams() { return *mnSortBySeams_; }
     ViewStatusBar& StatusBar() { return *statusBar_; }
     // The zoom is 2^ZoomStep(); it stays while stepping through files.
     int ZoomStep() const { return zoomStep_; }
 
+    // The tile in device pixels: the texture's own size at 100 %, whatever
+    // the screen's device pixel ratio.
     int16_t TileWidth() const { return tileWidth_; }
     int16_t TileHeight() const { return tileHeight_; }
 
@@ -75,6 +79,7 @@ class Form1 : public platform::Form {
     void mn_ActualSize_Click();
     void mn_OffsetByHalf_Click();
     void mn_StatusBar_Click();
+    void mn_SortBySeams_Click();
 
     // The Delete, Undo Delete and Info commands come from their own parts of
     // the program.
@@ -178,6 +183,7 @@ class Form1 : public platform::Form {
     QAction* mnActualSize_ = nullptr;
     QAction* mnOffsetByHalf_ = nullptr;
     QAction* mnStatusBar_ = nullptr;
+    QAction* mnSortBySeams_ = nullptr;
     ViewStatusBar* statusBar_ = nullptr;  // owned by the window
 
     int lastShownIndex_ = -1;
@@ -186,6 +192,7 @@ class Form1 : public platform::Form {
     int zoomStep_ = 0;
     bool offsetByHalf_ = false;
     SeamScoreCache seams_;
+    std::unique_ptr<SeamSorting> seamSorting_;  // once the file list is there
 };
 
 }  // namespace viewer

@@ -42,6 +42,8 @@ void Form1::FolderWatch_Change(platform::FolderChange change) {
                 FileList().relist(std::move(change.relisted->files));
             }
             updateListsBy(change.touched);
+            seamSorting_->listRead(
+                std::vector<std::string>(change.written.begin(), change.written.end()));
         } catch (const platform::Failure&) {
             // The folder can no longer be read (its permissions changed).
             moveToNearestFolder();
@@ -52,13 +54,14 @@ void Form1::FolderWatch_Change(platform::FolderChange change) {
 }
 
 void Form1::CatchUpWithFolder(const std::string& name) {
-    if (!folderWatch_->followsEveryChange()) {
+    if (folderWatch_->followsEveryChange()) {
+        std::set<std::string> names = folderWatch_->takeTouched();
+        names.insert(name);
+        updateListsBy(names);
+    } else {
         FileList().refresh();
-        return;
     }
-    std::set<std::string> names = folderWatch_->takeTouched();
-    names.insert(name);
-    updateListsBy(names);
+    seamSorting_->listRead();
 }
 
 void Form1::updateListsBy(const std::set<std::string>& names) {

@@ -167,6 +167,7 @@ void Form1::DirList_Change() {
     // Moving across a mount point, either way, moves the drive selector with it.
     DriveList().followPath(DirList().path());
     FileList().setPath(DirList().path(), DirList().takeEntriesRead());
+    seamSorting_->listRead();
     watchShownFolder();
     dropPictureWork();
     ResetView();
@@ -175,6 +176,7 @@ void Form1::DirList_Change() {
 
 void Form1::PatternCombo_Click() {
     FileList().setPattern(PatternFromLabel(PatternCombo().entry(PatternCombo().listIndex())));
+    seamSorting_->listRead();
     dropPictureWork();
     ResetView();
     focusFileList();
@@ -196,17 +198,21 @@ void Form1::TileBackground() {
     }
     showZoomedView();
     picImage().refresh();
-    tileWidth_ = ToInt16(picImage().width());
-    tileHeight_ = ToInt16(picImage().height());
+    // Tiles are laid in device pixels, the texture at its true resolution on
+    // any screen; the frame around the preview is placed in the window's units.
+    tileWidth_ = ToInt16(picImage().deviceSize().width());
+    tileHeight_ = ToInt16(picImage().deviceSize().height());
     if (tileWidth_ < 2) {
         updateStatusBar();
         return;
     }
     showShape(false);
-    const TilePlan plan = MakeTilePlan(tileWidth_, tileHeight_, clientWidth(), clientHeight());
+    const QSize client = surface().deviceSize();
+    const TilePlan plan = MakeTilePlan(tileWidth_, tileHeight_, static_cast<float>(client.width()),
+                                       static_cast<float>(client.height()));
     DrawTilePlan(surface().backingImage(), picImage().backingImage(), plan);
     surface().refresh();
-    const FrameSize frame = MakeFrameSize(tileWidth_, tileHeight_);
+    const FrameSize frame = MakeFrameSize(tileWidth_, tileHeight_, devicePixelRatio());
     Shape1().width = frame.width;
     Shape1().height = frame.height;
     showShape(true);

@@ -47,8 +47,8 @@ void Form1::FileList_Click() {
             return;
         }
         picImage().setPicture(std::move(picture));
-        tileWidth_ = ToInt16(picImage().width());
-        tileHeight_ = ToInt16(picImage().height());
+        tileWidth_ = ToInt16(picImage().deviceSize().width());
+        tileHeight_ = ToInt16(picImage().deviceSize().height());
         setWindowTitle(FileTitle(path, tileWidth_, tileHeight_));
         setMousePointer(platform::MousePointer::Default);
         TileBackground();

@@ -45,6 +45,10 @@ void Form1::createViewMenu() {
     mnOffsetByHalf_->setCheckable(true);
     mnStatusBar_ = addMenuItem(viewMenu, tr("Status &Bar"), [this] { mn_StatusBar_Click(); });
     mnStatusBar_->setCheckable(true);
+    mnSortBySeams_ =
+        addMenuItem(viewMenu, tr("Sort by &Seams"), [this] { mn_SortBySeams_Click(); });
+    mnSortBySeams_->setCheckable(true);
+    seamSorting_ = std::make_unique<SeamSorting>(FileList(), [this] { updateStatusBar(); });
 
     statusBar_ = new ViewStatusBar(this);
     setStatusBar(statusBar_);
@@ -68,6 +72,8 @@ void Form1::mn_StatusBar_Click() {
     statusBar_->setVisible(mnStatusBar_->isChecked());
     updateStatusBar();
 }
+
+void Form1::mn_SortBySeams_Click() { seamSorting_->setOn(mnSortBySeams_->isChecked()); }
 
 void Form1::setZoomStep(int step) {
     step = std::clamp(step, kSmallestZoomStep, kLargestZoomStep);
@@ -105,7 +111,7 @@ void Form1::showZoomedView() {
     const QSize tileSize(tile.width, tile.height);
     // Copies of the tile start at the client's top-left corner, so no more of
     // a tile than the client's size is ever on screen.
-    const QSize client(std::max(1, surface().width()), std::max(1, surface().height()));
+    const QSize client = surface().deviceSize().expandedTo({1, 1});
     picImage().showView(
         MakeTextureView(picImage().opaquePicture(), tileSize, offsetByHalf_, client), tileSize);
 }
@@ -122,6 +128,8 @@ void Form1::updateStatusBar() {
     if (Shape1().visible)
         facts.seams = SeamsText(
             seams_.of(picImage().picture(), [this] { return picImage().opaquePicture(); }));
+    if (const auto progress = seamSorting_->progress())
+        facts.scoring = ScoringProgressText(progress->scored, progress->count);
     statusBar_->showFacts(facts);
 }
 

@@ -18,6 +18,7 @@ FileListBox::FileListBox(QWidget* parent) : UniformRowView(parent), model_(this)
 void FileListBox::showFiles(const BytePath& path, const QString& pattern, FileMasks masks,
                             FolderEntries read) {
     SortNaturally(read.files, &WorkerPool::Shared());
+    model_.putInOrder(read.files);
     model_.setNames(std::move(read.files));
     path_ = path;
     pattern_ = pattern;
@@ -65,9 +66,22 @@ void FileListBox::update(const std::vector<EntryNow>& entries) {
 
 void FileListBox::relist(NameList files) {
     files.keepOnly([&](std::string_view name) { return masks_.matches(name); });
+    model_.putInOrder(files);
     if (files == model_.names()) return;
     const std::string selected = fileName();
     model_.setNames(std::move(files));
+    ++changeCount_;
+    keepSelectionOn(selected);
+}
+
+void FileListBox::setOrder(Order less) {
+    model_.setOrder(std::move(less));
+    reorder();
+}
+
+void FileListBox::reorder() {
+    const std::string selected = fileName();
+    if (!model_.rearrange()) return;
     ++changeCount_;
     keepSelectionOn(selected);
 }

@@ -64,6 +64,16 @@ class FileListBox : public UniformRowView {
     // The entry where `name` stands, or would stand were it listed.
     int placeOf(std::string_view name) const { return model_.placeOf(name); }
 
+    // Lists the names in the order of `less` (a strict total order) instead
+    // of file-browser order, from now on, in every reading of the folder and
+    // for every name that comes; empty restores file-browser order. The
+    // selection stays on its name.
+    using Order = FileNameModel::Order;
+    void setOrder(Order less);
+    // Arranges the entries again after what the order compares changed; the
+    // selection stays on its name.
+    void reorder();
+
     std::function<void()> onClick;
 
   protected:

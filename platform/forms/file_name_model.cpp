@@ -1,8 +1,10 @@
 #include "platform/forms/file_name_model.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "platform/core/byte_path.h"
+#include "platform/core/worker_pool.h"
 #include "platform/fs/natural_order.h"
 
 namespace platform {
@@ -25,19 +27,61 @@ bool StartsWithFolded(std::string_view name, std::string_view start) {
 
 }  // namespace
 
+bool FileNameModel::less(std::string_view a, std::string_view b) const {
+    return less_ ? less_(a, b) : NaturalLess(a, b);
+}
+
 int FileNameModel::indexOf(std::string_view name) const {
+    if (less_) {
+        // What the owner's order compares may have changed since the names
+        // were last arranged: only a search row by row is sure to find one.
+        for (size_t row = 0; row < names_.size(); ++row)
+            if (names_[row] == name) return static_cast<int>(row);
+        return -1;
+    }
     const size_t place = names_.lowerBound(name);
     return place < names_.size() && names_[place] == name ? static_cast<int>(place) : -1;
 }
 
 int FileNameModel::placeOf(std::string_view name) const {
-    return static_cast<int>(names_.lowerBound(name));
+    if (!less_) return static_cast<int>(names_.lowerBound(name));
+    size_t low = 0, high = names_.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (less_(names_[middle], name))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return static_cast<int>(low);
+}
+
+void FileNameModel::putInOrder(NameList& names) const {
+    if (!less_) return;
+    LargeVector<std::uint32_t> order(names.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return less_(names[a], names[b]); });
+    names.reorder(order);
 }
 
 void FileNameModel::setNames(NameList names) {
     beginResetModel();
     names_ = std::move(names);
     endResetModel();
+}
+
+void FileNameModel::setOrder(Order less) { less_ = std::move(less); }
+
+bool FileNameModel::rearrange() {
+    NameList arranged = names_;
+    if (less_)
+        putInOrder(arranged);
+    else
+        SortNaturally(arranged, &WorkerPool::Shared());
+    if (arranged == names_) return false;
+    setNames(std::move(arranged));
+    return true;
 }
 
 bool FileNameModel::change(const std::vector<std::string_view>& gone,
@@ -48,7 +92,8 @@ bool FileNameModel::change(const std::vector<std::string_view>& gone,
     std::sort(goneRows.begin(), goneRows.end());
     goneRows.erase(std::unique(goneRows.begin(), goneRows.end()), goneRows.end());
     std::erase_if(come, [&](std::string_view name) { return indexOf(name) >= 0; });
-    std::sort(come.begin(), come.end(), NaturalLess);
+    std::sort(come.begin(), come.end(),
+              [this](std::string_view a, std::string_view b) { return less(a, b); });
     come.erase(std::unique(come.begin(), come.end()), come.end());
     if (goneRows.empty() && come.empty()) return false;
 
@@ -75,7 +120,7 @@ bool FileNameModel::change(const std::vector<std::string_view>& gone,
             ++nextGone;
             continue;
         }
-        for (; nextCome != come.end() && NaturalLess(*nextCome, names_[row]); ++nextCome)
+        for (; nextCome != come.end() && less(*nextCome, names_[row]); ++nextCome)
             merged.push_back(*nextCome);
         merged.push_back(names_[row]);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -8,12 +9,16 @@
 
 namespace platform {
 
-// The names a FileListBox lists, in NaturalLess's order: raw bytes for
-// opening, display text made only for the rows a view paints.
+// The names a FileListBox lists, in NaturalLess's order or in one its owner
+// gives: raw bytes for opening, display text made only for the rows a view
+// paints.
 class FileNameModel : public QAbstractListModel {
     Q_OBJECT
   public:
     using QAbstractListModel::QAbstractListModel;
+
+    // A strict total order over names; empty for NaturalLess's.
+    using Order = std::function<bool(std::string_view a, std::string_view b)>;
 
     int count() const { return static_cast<int>(names_.size()); }
     std::string_view name(int row) const { return names_[static_cast<size_t>(row)]; }
@@ -23,8 +28,17 @@ class FileNameModel : public QAbstractListModel {
     // The row where `name` stands, or would stand if it were listed.
     int placeOf(std::string_view name) const;
 
-    // Lists `names`, in NaturalLess's order, instead (a model reset).
+    // Puts `names` in the model's order. Names in NaturalLess's order are in
+    // it already when the model has no order of its own.
+    void putInOrder(NameList& names) const;
+    // Lists `names`, in the model's order, instead (a model reset).
     void setNames(NameList names);
+    // Lists the names in `less`'s order from now on; rearrange() puts those
+    // listed already in it.
+    void setOrder(Order less);
+    // Arranges the names again after what the order compares changed (a
+    // model reset when any moved). True when any moved.
+    bool rearrange();
     // Lists the names of `come` and no longer those of `gone`, both in any
     // order; a name already listed, or not listed at all, changes nothing.
     // A few names come and go row by row; many at once rebuild the list in
@@ -42,7 +56,10 @@ class FileNameModel : public QAbstractListModel {
                                                                 Qt::MatchWrap)) const override;
 
   private:
+    bool less(std::string_view a, std::string_view b) const;
+
     NameList names_;
+    Order less_;
 };
 
 }  // namespace platform

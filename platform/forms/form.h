@@ -22,7 +22,6 @@ class Form : public QMainWindow {
 
     Surface& surface() { return *surface_; }
     const Surface& surface() const { return *surface_; }
-    float clientWidth() const { return static_cast<float>(surface_->width()); }
     float clientHeight() const { return static_cast<float>(surface_->height()); }
 
     WindowState formWindowState() const;

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "platform/forms/device_pixels.h"
+
 namespace platform {
 namespace {
 
@@ -16,7 +18,7 @@ QColor PictureBox::background() const { return palette().color(backgroundRole())
 void PictureBox::setPicture(QImage picture) {
     picture_ = std::move(picture);
     view_ = QImage();
-    if (!picture_.isNull()) resize(picture_.size());
+    if (!picture_.isNull()) fitTo(picture_.size());
     update();
 }
 
@@ -31,27 +33,41 @@ QImage PictureBox::opaquePicture() const {
 
 void PictureBox::showView(QImage view, QSize boxSize) {
     view_ = std::move(view);
-    resize(boxSize);
+    fitTo(boxSize);
     update();
 }
 
 void PictureBox::showPicture() {
-    if (view_.isNull()) return;
     view_ = QImage();
-    if (!picture_.isNull()) resize(picture_.size());
+    if (!picture_.isNull()) fitTo(picture_.size());
     update();
+}
+
+void PictureBox::fitTo(QSize pixels) {
+    const qreal ratio = devicePixelRatio();
+    held_ = pixels;
+    resize(UnitsHolding(pixels, ratio));
+    // Where the box's units hold more than the pixels, what lies beneath (the
+    // frame, the tiles) shows beside them.
+    setAttribute(Qt::WA_OpaquePaintEvent, ExactlyFillsUnits(pixels, ratio));
+}
+
+QSize PictureBox::deviceSize() const {
+    const qreal ratio = devicePixelRatio();
+    return size() == UnitsHolding(held_, ratio) ? held_ : DevicePixelsCovering(size(), ratio);
 }
 
 void PictureBox::refresh() {
     const QImage& image = shown();
-    if (!image.isNull() && IsOpaque32Bit(image) && (image.size() == size() || !view_.isNull())) {
+    const QSize pixels = deviceSize();
+    if (!image.isNull() && IsOpaque32Bit(image) && (image.size() == pixels || !view_.isNull())) {
         // An opaque picture that fills the box looks exactly like itself over
         // the background: the backing image shares its pixels (implicitly),
         // so an 8192 × 8192 texture is held once, not twice.
         backing_ = image;
     } else {
-        if (backing_.size() != size() || !backing_.isDetached())
-            backing_ = QImage(size(), QImage::Format_RGB32);
+        if (backing_.size() != pixels || !backing_.isDetached())
+            backing_ = QImage(pixels, QImage::Format_RGB32);
         backing_.fill(background());
         if (!image.isNull()) {
             QPainter painter(&backing_);
@@ -63,8 +79,11 @@ void PictureBox::refresh() {
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatio();
     QPainter painter(this);
-    painter.fillRect(rect(), background());
+    // Pixel for pixel, unscaled.
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.fillRect(QRect(QPoint(0, 0), deviceSize()), background());
     if (!shown().isNull()) painter.drawImage(0, 0, shown());
 }
 

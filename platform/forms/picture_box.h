@@ -8,7 +8,10 @@ namespace platform {
 // Picture box that sizes itself to its picture and keeps a backing image:
 // after refresh() the backing image holds the picture drawn over the box's
 // background, so transparent pixels look as they do on screen. In place of
-// its picture the box can show a view made from it (zoomed, say).
+// its picture the box can show a view made from it (zoomed, say). Pictures
+// and views are shown at one pixel per device pixel of the screen, so a
+// texture keeps its true resolution at any device pixel ratio; the box's
+// place and size are in the window's own units.
 class PictureBox : public QWidget {
     Q_OBJECT
   public:
@@ -22,15 +25,20 @@ class PictureBox : public QWidget {
     // picture itself when it is opaque): what a view is made from.
     QImage opaquePicture() const;
 
-    // Shows `view` (opaque, 32 bits per pixel) in a box of `boxSize`, the view
-    // at its top-left; a view smaller than the box is all of it that can be
-    // on screen, and the backing image is then just the view.
+    // Shows `view` (opaque, 32 bits per pixel) in a box of `boxSize` device
+    // pixels, the view at its top-left; a view smaller than the box is all of
+    // it that can be on screen, and the backing image is then just the view.
     void showView(QImage view, QSize boxSize);
-    // Back to the picture itself, the box at the picture's size.
+    // Back to the picture itself, the box at the picture's size; at the
+    // window's present device pixel ratio, which may have changed.
     void showPicture();
 
+    // The box in device pixels: the picture's or the view box's size, or, for
+    // a box given another size, the device pixels it covers.
+    QSize deviceSize() const;
+
     void refresh();
-    // Opaque 32-bit image (QImage::Format_RGB32) of the box's size, or the
+    // Opaque 32-bit image (QImage::Format_RGB32) of deviceSize(), or the
     // shown view.
     const QImage& backingImage() const { return backing_; }
 
@@ -40,10 +48,14 @@ class PictureBox : public QWidget {
   private:
     const QImage& shown() const { return view_.isNull() ? picture_ : view_; }
     QColor background() const;
+    // Sizes the box to hold `pixels` device pixels.
+    void fitTo(QSize pixels);
 
     QImage picture_;
     QImage view_;
     QImage backing_;
+    // What the box was last sized to hold, in device pixels.
+    QSize held_;
 };
 
 }  // namespace platform

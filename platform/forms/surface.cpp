@@ -5,22 +5,27 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 
 #include "platform/core/worker_pool.h"
 #include "platform/forms/bitblt.h"
+#include "platform/forms/device_pixels.h"
 #include "platform/forms/event_guard.h"
 #include "platform/picture/shared/large_image.h"
 
 namespace platform {
 namespace {
 
-// The bounding box of every screen, full size: a full-screen window covers
-// the panels too. The backing image has one pixel per logical pixel, as do
-// the screens' geometries, whatever their device pixel ratios.
-QSize ScreensSize() {
+// The bounding box of every screen, full size (a full-screen window covers
+// the panels too), in device pixels at the largest ratio among them.
+QSize ScreensDeviceSize() {
     QRect all;
-    for (const QScreen* screen : QGuiApplication::screens()) all |= screen->geometry();
-    return all.size();
+    qreal ratio = 1;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        all |= screen->geometry();
+        ratio = std::max(ratio, screen->devicePixelRatio());
+    }
+    return DevicePixelsCovering(all.size(), ratio);
 }
 
 }  // namespace
@@ -38,6 +43,8 @@ Surface::Surface(QWidget* parent) : QWidget(parent) {
 }
 
 QColor Surface::background() const { return palette().color(QPalette::Window); }
+
+QSize Surface::deviceSize() const { return DevicePixelsCovering(size(), devicePixelRatio()); }
 
 QImage& Surface::backingImage() {
     if (backing_.size() != fitted_) {
@@ -59,18 +66,22 @@ QImage& Surface::backingImage() {
 void Surface::refresh() { update(); }
 
 bool Surface::copyIntoWindowPixels(const QRegion& region) {
+    const qreal ratio = devicePixelRatio();
     QBackingStore* const store = backingStore();
     QPaintDevice* const device = store ? store->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image || devicePixelRatio() != 1) return false;
+    // At a fractional ratio the surface's own edges may fall inside device
+    // pixels; a painter clips them as the toolkit rounds them.
+    if (!device || device->devType() != QInternal::Image || !IsWholeRatio(ratio)) return false;
     auto& pixels = *static_cast<QImage*>(device);
     // Shared pixels would be copied on the first write, away from the window.
-    if (pixels.devicePixelRatio() != 1 || !pixels.isDetached() ||
+    if (pixels.devicePixelRatio() != ratio || !pixels.isDetached() ||
         (pixels.format() != QImage::Format_RGB32 &&
          pixels.format() != QImage::Format_ARGB32_Premultiplied))
         return false;
-    const QPoint origin = mapTo(window(), QPoint(0, 0));
+    // At a whole ratio the surface starts on a whole device pixel of the window.
+    const QPoint origin = mapTo(window(), QPoint(0, 0)) * ratio;
     for (const QRect& part : region) {
-        const QRect exposed = part & backing_.rect();
+        const QRect exposed = DevicePixelsOf(part, ratio) & backing_.rect();
         BitBlt(pixels, exposed.x() + origin.x(), exposed.y() + origin.y(), exposed.width(),
                exposed.height(), backing_, exposed.x(), exposed.y(), SRCCOPY);
     }
@@ -82,18 +93,23 @@ void Surface::paintEvent(QPaintEvent* event) {
     // painter copies a 4K frame a row at a time through the cache; straight
     // into the window's pixels it goes out on all the cores, past the cache.
     const bool copied = !plain_ && copyIntoWindowPixels(event->region());
+    const qreal ratio = devicePixelRatio();
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // The backing image is drawn pixel for pixel, unscaled.
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    const QRect exposed = DevicePixelsOf(event->rect(), ratio);
     if (plain_) {
-        painter.fillRect(event->rect(), background());
+        painter.fillRect(exposed, background());
     } else {
-        const QRect exposed = event->rect() & backing_.rect();
-        if (!copied) painter.drawImage(exposed.topLeft(), backing_, exposed);
-        if (event->rect() != exposed)
-            painter.fillRect(QRegion(event->rect()).subtracted(exposed).boundingRect(),
-                             background());
+        const QRect shown = exposed & backing_.rect();
+        if (!copied) painter.drawImage(shown.topLeft(), backing_, shown);
+        if (exposed != shown)
+            painter.fillRect(QRegion(exposed).subtracted(shown).boundingRect(), background());
     }
     if (shape_.visible) {
+        // The shape is placed in the window's units, as the toolkit scales them.
+        painter.resetTransform();
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         QPen pen(shape_.color.isValid() ? shape_.color : palette().color(QPalette::WindowText));
         pen.setWidth(shape_.lineWidth);
@@ -106,7 +122,8 @@ void Surface::paintEvent(QPaintEvent* event) {
 }
 
 void Surface::fitBackingImage() {
-    const QSize fitted = size().boundedTo(ScreensSize());
+    fittedRatio_ = devicePixelRatio();
+    const QSize fitted = deviceSize().boundedTo(ScreensDeviceSize());
     if (fitted.isEmpty() || fitted == fitted_) return;
     fitted_ = fitted;
     if (plain_) {
@@ -123,6 +140,29 @@ void Surface::fitBackingImage() {
         painter.end();
         backing_ = std::move(grown);
     }
+}
+
+void Surface::followDevicePixelRatio() {
+    if (devicePixelRatio() == fittedRatio_) return;
+    fitBackingImage();
+    if (onResize) Guarded(tr("Laying out the window"), onResize);
+}
+
+bool Surface::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+        // The window moved to another screen.
+        case QEvent::ScreenChangeInternal:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        // Its screen's own scale changed (Qt 6.4 reports only the move).
+        case QEvent::DevicePixelRatioChange:
+#endif
+            followDevicePixelRatio();
+            break;
+        default:
+            break;
+    }
+    return handled;
 }
 
 void Surface::resizeEvent(QResizeEvent* event) {

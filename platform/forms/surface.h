@@ -10,13 +10,17 @@ namespace platform {
 
 // A window's client area with automatic redraw: all drawing goes to the
 // backing image, which the surface paints, then the shape; child controls
-// sit above both.
+// sit above both. The backing image has one pixel per device pixel of the
+// screen, so what is drawn on it is shown unscaled at any device pixel ratio;
+// the shape and the controls are placed in the window's own units.
 class Surface : public QWidget {
     Q_OBJECT
   public:
     explicit Surface(QWidget* parent = nullptr);
 
-    // As large as the client area, but never larger than the screens together
+    // The client area in device pixels.
+    QSize deviceSize() const;
+    // As large as deviceSize(), but never larger than the screens together
     // can show: a window a script makes huge is painted with the background
     // colour beyond it instead of taking gigabytes.
     QImage& backingImage();
@@ -29,24 +33,32 @@ class Surface : public QWidget {
     Shape& shape() { return shape_; }
     const Shape& shape() const { return shape_; }
 
-    // The surface's resize, after the backing image follows the new size.
+    // The surface's resize, after the backing image follows the new size;
+    // also when the window moves to a screen of another device pixel ratio,
+    // which resizes the client area in device pixels.
     std::function<void()> onResize;
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     QColor background() const;
     // Copies the backing image's part of `region` straight into the window's
-    // pixels; false when they are not a 32-bit image at the backing image's
-    // scale, which leaves the copy to a painter.
+    // pixels; false when they are not a 32-bit image at the surface's whole
+    // device pixel ratio, which leaves the copy to a painter.
     bool copyIntoWindowPixels(const QRegion& region);
     // Follows the client area, within what the screens can show; keeps what was drawn.
     void fitBackingImage();
+    // Lays out again when the window's device pixel ratio is no longer the
+    // one the backing image was made for.
+    void followDevicePixelRatio();
 
-    // The backing image's size, which its pixels take on when next drawn on.
+    // The backing image's size, which its pixels take on when next drawn on,
+    // and the device pixel ratio it was fitted at.
     QSize fitted_{1, 1};
+    qreal fittedRatio_ = 1;
     QImage backing_;
     // All background colour, whatever backing_ holds: a maximised window's
     // image is tens of megabytes, so it is neither made nor filled until a

@@ -75,7 +75,8 @@ bool EndsWithFolded(std::string_view name, std::string_view suffix) {
 }
 
 [[noreturn]] void FolderFailure(const BytePath& folder, int error) {
-    throw Failure("Cannot read the folder \"" + folder + "\": " + ErrnoText(error));
+    const std::string reason = ErrnoText(error);
+    throw PathFailure("Cannot read the folder \"" + folder + "\": " + reason, reason);
 }
 
 // What an entry of `dir` is, links followed: a dangling link or a loop is neither.

@@ -46,7 +46,7 @@ struct FolderEntries {
 
 // Reads a folder with readdir over raw bytes, once for both lists; QDir would
 // skip names that are not valid UTF-8 and costs several times more on big
-// folders. With masks, only the files they match. Throws platform::Failure
+// folders. With masks, only the files they match. Throws platform::PathFailure
 // naming the folder and the reason when it can't be read, or can be listed
 // but not searched (no entry of it would open). Once `stop` is requested it
 // returns early with what it has read.

@@ -35,7 +35,10 @@ class Display:
         if not number:
             raise RuntimeError("Xvfb did not start")
         self.env = dict(os.environ, DISPLAY=f":{number}")
-        self.env.pop("QT_QPA_PLATFORM", None)
+        # Qt takes a Wayland compositor where it finds one: a suite run from a
+        # Wayland desktop must not put its windows there.
+        for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"):
+            self.env.pop(name, None)
         self._wm = subprocess.Popen(["openbox"], env=self.env,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         _wait(lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
@@ -45,6 +48,12 @@ class Display:
     def xdotool(self, *args):
         result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
         return result.stdout.strip() if result.returncode == 0 else None
+
+    def type_keys(self, *keys):
+        """Keys sent to the focused window, as the keyboard sends them."""
+        for key in keys:
+            self.xdotool("key", "--clearmodifiers", key)
+            time.sleep(0.05)
 
     def focus(self, window):
         """Activates `window` and waits until it has the keyboard focus."""
@@ -63,36 +72,42 @@ class Display:
                 process.wait(5)
             except subprocess.TimeoutExpired:
                 process.kill()
+        self._xvfb.stdout.close()
 
 
 BUILT_DECODER = object()
 
 
+def copy_program(build_dir, folder, decoder=BUILT_DECODER):
+    """Copies the program into `folder`, as a user unpacks it next to their
+    textures: the copy starts browsing there. `decoder` is the program put
+    beside it as its picture decoder: the one built by default, None for none."""
+    if decoder is BUILT_DECODER:
+        decoder = os.path.join(build_dir, "mosaivo-decoder")
+    for name, source in (("mosaivo", os.path.join(build_dir, "mosaivo")),
+                         ("mosaivo-decoder", decoder)):
+        if source and os.path.exists(source):
+            # Copied beside and renamed into place: a copy started from this
+            # folder before may still be running (a child it forked ending),
+            # and a running program file can't be written over.
+            target = os.path.join(folder, name)
+            shutil.copy2(source, target + ".new")
+            os.replace(target + ".new", target)
+
+
 class Program:
-    """A copy of the program in a folder of its own, as a user unpacks it next to
-    their textures: it starts browsing in the folder holding the program file,
-    or where `args` say. `command` runs another copy (an installed one) instead."""
+    """A copy of the program in a folder of its own (see copy_program): it starts
+    browsing in the folder holding the program file, or where `args` say.
+    `command` runs another copy (an installed one) instead."""
 
     def __init__(self, display, build_dir, folder, env=None, args=(), command=None,
                  decoder=BUILT_DECODER):
-        """`decoder` is the program put beside it as its picture decoder: the
-        one built by default, None for none."""
         self.display = display
         self.folder = folder
-        if decoder is BUILT_DECODER:
-            decoder = os.path.join(build_dir, "mosaivo-decoder")
-        for name, source in (("mosaivo", os.path.join(build_dir, "mosaivo")),
-                             ("mosaivo-decoder", decoder)):
-            if source and os.path.exists(source):
-                # Copied beside and renamed into place: a copy started from this
-                # folder before may still be running (a child it forked ending),
-                # and a running program file can't be written over.
-                target = os.path.join(folder, name)
-                shutil.copy2(source, target + ".new")
-                os.replace(target + ".new", target)
+        copy_program(build_dir, folder, decoder)
         self._home = tempfile.mkdtemp(prefix="mosaivo-e2e-home-")
-        self.env = dict(display.env, HOME=self._home,
-                        XDG_DATA_HOME=os.path.join(self._home, "data"), **(env or {}))
+        self.env = {**display.env, "HOME": self._home,
+                    "XDG_DATA_HOME": os.path.join(self._home, "data"), **(env or {})}
         command = command or [os.path.join(folder, "mosaivo"), *args]
         self.process = subprocess.Popen(command, cwd="/", env=self.env)
         self.window = _wait(lambda: self._find_window(), 20, "the main window")
@@ -121,9 +136,7 @@ class Program:
 
     def type_keys(self, *keys):
         """Keys sent to the focused window, as the keyboard sends them."""
-        for key in keys:
-            self.display.xdotool("key", "--clearmodifiers", key)
-            time.sleep(0.05)
+        self.display.type_keys(*keys)
 
     def geometry(self):
         """Screen position and size of the window's inside (menu bar included)."""

@@ -21,6 +21,7 @@ INSTALLED_FILES = [
     "share/doc/mosaivo/README.md",
     "share/doc/mosaivo/copyright",
     "share/mosaivo/samples/bricks.bmp",
+    "share/mosaivo/samples/grate.tga",
     "share/mosaivo/samples/LICENSE",
     "share/icons/hicolor/scalable/apps/mosaivo.svg",
 ] + [f"share/icons/hicolor/{size}x{size}/apps/mosaivo.png" for size in ICON_SIZES]
@@ -106,7 +107,8 @@ class InstalledProgramTest(DesktopTestCase):
         self.assertEqual(field("Section"), "graphics")
         self.assertEqual(field("Maintainer"), "Zelvik Softworks <mosaivo@zelvik.example>")
         depends = [entry.split()[0] for entry in field("Depends").split(", ")]
-        for expected in ("libqt6widgets6", "qt6-image-formats-plugins", "qt6-qpa-plugins"):
+        for expected in ("libqt6widgets6", "qt6-image-formats-plugins", "qt6-qpa-plugins",
+                         "qt6-wayland"):
             self.assertIn(expected, depends)
         self.assertTrue(any(name.startswith("libwmf") for name in depends), depends)
 

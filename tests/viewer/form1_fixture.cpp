@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 
 namespace viewer::testing {
 
@@ -13,6 +14,16 @@ QImage DistinctTexture(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgb((x * 37 + 11) % 256, (y * 53 + 7) % 256, (x + y) % 256));
+    return image;
+}
+
+QImage SeamedTexture(int step) {
+    QImage image(32, 8, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int level = 40 + step * x;
+            image.setPixel(x, y, qRgb(level, level, level));
+        }
     return image;
 }
 
@@ -84,10 +95,15 @@ std::vector<std::string> Form1Test::listedNames() {
 
 ::testing::AssertionResult Form1Test::tiledWith(const QImage& texture) {
     const QImage& backing = form_->surface().backingImage();
-    // Beyond what the screens show (the offscreen screen is 800 × 600) there is no backing image.
+    // Beyond what the screens show (the offscreen screen is 800 × 600) there is no backing
+    // image; it has one pixel per device pixel.
     QRect screens;
-    for (const QScreen* screen : QGuiApplication::screens()) screens |= screen->geometry();
-    if (backing.size() != form_->surface().size().boundedTo(screens.size()))
+    qreal ratio = 1;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screens |= screen->geometry();
+        ratio = std::max(ratio, screen->devicePixelRatio());
+    }
+    if (backing.size() != form_->surface().deviceSize().boundedTo(screens.size() * ratio))
         return ::testing::AssertionFailure() << "backing image is not the client size";
     for (int y = 0; y < backing.height(); ++y)
         for (int x = 0; x < backing.width(); ++x)

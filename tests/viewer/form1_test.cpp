@@ -64,8 +64,9 @@ TEST_F(Form1Test, MenusCarryTheirCaptionsAndShortcuts) {
         return items;
     };
     EXPECT_EQ(captions(menus[0]), (QStringList{"&Delete", "&Undo Delete", "-", "&Quit"}));
-    EXPECT_EQ(captions(menus[1]), (QStringList{"Zoom &In", "Zoom &Out", "&Actual Size", "-",
-                                               "Offset by &Half", "Status &Bar"}));
+    EXPECT_EQ(captions(menus[1]),
+              (QStringList{"Zoom &In", "Zoom &Out", "&Actual Size", "-", "Offset by &Half",
+                           "Status &Bar", "Sort by &Seams"}));
     EXPECT_EQ(form_->mn_Kill().shortcut(), QKeySequence(Qt::Key_Delete));
     EXPECT_EQ(form_->mn_Undo().shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_FALSE(form_->mn_Undo().isEnabled()) << "nothing to undo at start";

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/core/failure.h"
+#include "platform/picture/shared/picture_formats.h"
 #include "viewer/rules/column_layout.h"
 #include "viewer/rules/filters.h"
 #include "viewer/rules/int16.h"
@@ -21,21 +23,27 @@ namespace {
 
 TEST(FilterRules, EveryLabelGivesItsPattern) {
     const std::vector<QString> expected = {
-        "*.bmp",
-        "*.gif",
-        "*.jpg",
-        "*.ico",
-        "*.wmf",
-        "*.dib",
-        "*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib",
-        "*.*",
-        "*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.ico;*.wmf;*.png;*.tga;*.tif;*.tiff;*.webp;*.ppm;*.pgm;*."
-        "pbm;"
-        "*.xpm;*.xbm;*.wbmp;*.icns;*.dds;*.hdr;*.exr;*.psd;*.psb"};
-    ASSERT_EQ(FilterLabels().size(), expected.size());
+        "*.bmp", "*.gif", "*.jpg", "*.ico", "*.wmf", "*.dib", "*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib",
+        "*.*"};
+    ASSERT_EQ(FilterLabels().size(), expected.size() + 1);
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(PatternFromLabel(FilterLabels()[i]), expected[i]) << i;
     EXPECT_EQ(FilterLabels()[kDefaultFilterIndex], "Graphic (*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib)");
+}
+
+// The last entry lists each suffix of the formats the loader reads once, in
+// the order of the format table, and nothing else.
+TEST(FilterRules, AllPicturesListsEverySuffixOfTheFormatTable) {
+    const QString label = FilterLabels().back();
+    EXPECT_TRUE(label.startsWith("All Pictures (")) << label.toStdString();
+    const QStringList patterns = PatternFromLabel(label).split(';');
+    qsizetype at = 0;
+    for (const platform::picture::PictureFormat& format : platform::picture::kPictureFormats)
+        for (const std::string_view suffix : platform::picture::ListEntries(format.suffixes)) {
+            ASSERT_LT(at, patterns.size());
+            EXPECT_EQ(patterns[at++].toStdString(), "*." + std::string(suffix));
+        }
+    EXPECT_EQ(at, patterns.size());
 }
 
 TEST(FilterRules, LabelsWithoutAPatternFailOrCutAtTheFirstPair) {
@@ -145,6 +153,23 @@ TEST(FrameSizeRule, AddsFiveAndFailsOnOverflow) {
     EXPECT_THROW(MakeFrameSize(1, 32767), platform::Failure);
 }
 
+// On a HiDPI screen the tile is in device pixels and the frame in the window's
+// units: 5 units more than the preview's size there. The 16-bit sums stay in pixels.
+TEST(FrameSizeRule, HugsAPreviewOfDevicePixelsInTheWindowsUnits) {
+    const struct {
+        int16_t tileWidth, tileHeight;
+        double ratio;
+        float width, height;
+    } cases[] = {{64, 32, 2, 37, 21}, {37, 23, 2, 23.5f, 16.5f}, {96, 48, 1.5, 69, 37}};
+    for (const auto& frame : cases) {
+        SCOPED_TRACE(frame.ratio);
+        const FrameSize size = MakeFrameSize(frame.tileWidth, frame.tileHeight, frame.ratio);
+        EXPECT_FLOAT_EQ(size.width, frame.width);
+        EXPECT_FLOAT_EQ(size.height, frame.height);
+    }
+    EXPECT_THROW(MakeFrameSize(32763, 1, 2), platform::Failure);
+}
+
 struct ZoomCase {
     const char* name;
     int32_t width, height;
@@ -191,20 +216,67 @@ TEST(ZoomRule, TextIsAPercentage) {
     EXPECT_EQ(ZoomText(4), "1600 %");
 }
 
-TEST(SeamScoreRule, EdgeMeanOverInteriorMean) {
-    EXPECT_DOUBLE_EQ(SeamScore({{30, 10}, {300, 100}}), 1.0);
-    EXPECT_DOUBLE_EQ(SeamScore({{340, 10}, {1000, 100}}), 3.4);
-    EXPECT_DOUBLE_EQ(SeamScore({{0, 10}, {1000, 100}}), 0.0);
+// Changes of `perPixel` at each boundary, in every strip of 10 pixels.
+Transitions Changes(int strips, const std::vector<double>& perPixel) {
+    Transitions changes(std::vector<int>(static_cast<size_t>(strips), 10),
+                        static_cast<int>(perPixel.size()));
+    for (int strip = 0; strip < strips; ++strip)
+        for (int boundary = 0; boundary < changes.boundaries(); ++boundary)
+            changes.at(strip, boundary) = 10 * perPixel[static_cast<size_t>(boundary)];
+    return changes;
 }
 
-TEST(SeamScoreRule, NoDifferenceInsideScoresOne) {
-    EXPECT_DOUBLE_EQ(SeamScore({{0, 8}, {0, 56}}), 1.0);
-    EXPECT_DOUBLE_EQ(SeamScore({{0, 0}, {0, 0}}), 1.0);
+double Score(const Transitions& detail, const Transitions& average) {
+    return SeamScore({detail, average});
+}
+
+TEST(SeamScoreRule, NoChangeAnywhereScoresOne) {
+    const Transitions none = Changes(4, std::vector<double>(8, 0));
+    EXPECT_EQ(Score(none, none), 1.0);
+}
+
+TEST(SeamScoreRule, AnEdgeLikeALineOfThePatternIsNoSeam) {
+    const Transitions none = Changes(4, std::vector<double>(8, 0));
+    // The far side of a line on column 0, or a line of the same kind.
+    EXPECT_LE(Score(Changes(4, {200, 0, 0, 0, 0, 0, 0, 200}), none), 1.0);
+    EXPECT_LE(Score(Changes(4, {0, 0, 300, 0, 0, 0, 0, 200}), none), 1.0);
+    // A line many times stronger is of another kind: it explains no seam.
+    EXPECT_GE(Score(Changes(4, {0, 0, 600, 0, 0, 0, 0, 60}), none), 2.0);
+}
+
+TEST(SeamScoreRule, AnEdgeStrongerThanTheStrongChangesInsideIsASeam) {
+    const Transitions none = Changes(4, std::vector<double>(11, 0));
+    const std::vector<double> grain{20, 30, 25, 35, 20, 30, 25, 35, 20, 30};
+    std::vector<double> seamless = grain, seam = grain;
+    seamless.push_back(30);
+    seam.push_back(90);
+    EXPECT_LE(Score(Changes(4, seamless), none), 1.0);
+    EXPECT_GE(Score(Changes(4, seam), none), 2.0);
+}
+
+TEST(SeamScoreRule, ASeamInOneStripOrInTheMeanColourCounts) {
+    const Transitions none = Changes(4, std::vector<double>(8, 0));
+    // One course of bricks has its joint on the edge, as on boundary 1; in
+    // another the edge crosses a brick at a step of light.
+    Transitions oneStrip = Changes(4, std::vector<double>(8, 0));
+    for (const int strip : {0, 1}) oneStrip.at(strip, 1) = oneStrip.at(strip, 7) = 10 * 300;
+    oneStrip.at(3, 7) = 10 * 30;
+    EXPECT_GE(Score(oneStrip, none), 2.0);
+    oneStrip.at(3, 7) = 0;
+    EXPECT_LE(Score(oneStrip, none), 1.0);
+    // Grain hides the step pixel by pixel; the strips' mean colours show it.
+    const Transitions grain = Changes(4, {40, 40, 40, 40, 40, 40, 40, 40});
+    EXPECT_LE(Score(grain, Changes(4, {5, 5, 5, 5, 5, 5, 5, 5})), 1.0);
+    EXPECT_GE(Score(grain, Changes(4, {5, 5, 5, 5, 5, 5, 5, 30})), 2.0);
 }
 
 TEST(StatusTexts, SeamsPositionAndSize) {
     EXPECT_EQ(SeamsText(SeamScores{1.04, 3.36}), QString::fromUtf8("Seams: H 1.0 · V 3.4"));
     EXPECT_EQ(SeamsText(std::nullopt), "");
+    EXPECT_EQ(SeamReportLine(SeamScores{1.04, 12.26}, 512, 256, "/t/a\xff.bmp"),
+              "1.0\t12.3\t512x256\t/t/a\xff.bmp\n");
+    EXPECT_EQ(SeamReportLine(std::nullopt, 2, 2, "/t/dot.ico"), "-\t-\t2x2\t/t/dot.ico\n");
+    EXPECT_EQ(ScoringProgressText(340, 1200), "Scoring 340 / 1200");
     EXPECT_EQ(ListPositionText(11, 340), "12 / 340");
     EXPECT_EQ(ListPositionText(-1, 340), QString::fromUtf8("– / 340"));
     EXPECT_EQ(FileSizeText(512), "512 bytes");

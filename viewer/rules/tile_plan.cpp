@@ -30,8 +30,12 @@ TilePlan MakeTilePlan(int16_t tileWidth, int16_t tileHeight, float clientWidth,
     return plan;
 }
 
-FrameSize MakeFrameSize(int16_t tileWidth, int16_t tileHeight) {
-    return {CheckedInt16(tileWidth + 5), CheckedInt16(tileHeight + 5)};
+FrameSize MakeFrameSize(int16_t tileWidth, int16_t tileHeight, double devicePixelRatio) {
+    constexpr int16_t kBorder = 5;
+    CheckedInt16(tileWidth + kBorder);
+    CheckedInt16(tileHeight + kBorder);
+    return {static_cast<float>(tileWidth / devicePixelRatio + kBorder),
+            static_cast<float>(tileHeight / devicePixelRatio + kBorder)};
 }
 
 }  // namespace viewer

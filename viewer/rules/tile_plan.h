@@ -21,12 +21,14 @@ struct TilePlan {
 // loaded picture has) gives columns without rows.
 TilePlan MakeTilePlan(int16_t tileWidth, int16_t tileHeight, float clientWidth, float clientHeight);
 
-// Size of the frame drawn around the preview: 5 px more each way, in 16-bit
-// arithmetic (platform::Failure on overflow).
+// Size of the frame drawn around the preview, in the window's units: 5 more
+// each way than the preview, a tileWidth × tileHeight tile of device pixels
+// shown at `devicePixelRatio` of them to a unit. The tile and its frame in
+// pixels keep to 16-bit arithmetic (platform::Failure on overflow).
 struct FrameSize {
-    int16_t width = 0;
-    int16_t height = 0;
+    float width = 0;
+    float height = 0;
 };
-FrameSize MakeFrameSize(int16_t tileWidth, int16_t tileHeight);
+FrameSize MakeFrameSize(int16_t tileWidth, int16_t tileHeight, double devicePixelRatio = 1);
 
 }  // namespace viewer

@@ -13,6 +13,7 @@
 #include "platform/picture/client/decoder_budget.h"
 #include "platform/picture/protocol/decoder_protocol.h"
 #include "platform/picture/shared/decode_error.h"
+#include "platform/picture/shared/picture_formats.h"
 #include "platform/picture/shared/picture_limits.h"
 
 namespace platform::picture {
@@ -21,14 +22,18 @@ namespace {
 using protocol::Kind;
 using protocol::Message;
 
-// A message of no fields but its kind, with `file` attached when it is
-// valid; false when the helper is gone.
-bool SendToHelper(int socket, Kind kind, int file = -1) {
+static_assert(kLongestSuffix <= protocol::kMaxSuffixBytes, "every name suffix fits a Request");
+
+// A message of its kind and `tail` (its length in `bytes`), with `file`
+// attached when it is valid; false when the helper is gone.
+bool SendToHelper(int socket, Kind kind, int file = -1, std::string_view tail = {}) {
     Message message{};
     message.magic = protocol::kMagic;
     message.kind = kind;
-    return SendPacket(
-        socket, std::string_view(reinterpret_cast<const char*>(&message), sizeof message), file);
+    message.bytes = tail.size();
+    std::string packet(reinterpret_cast<const char*>(&message), sizeof message);
+    packet.append(tail);
+    return SendPacket(socket, packet, file);
 }
 
 // Why a helper ended without its final answer.
@@ -47,6 +52,7 @@ DecodeJob::DecodeJob(std::unique_ptr<DecoderProcess> helper, OpenedPictureFile f
                      std::chrono::milliseconds baseDeadline)
     : helper_(std::move(helper)),
       file_(std::move(file.fd)),
+      nameSuffix_(std::move(file.nameSuffix)),
       identity_(file.identity),
       started_(std::chrono::steady_clock::now()),
       baseDeadline_(baseDeadline),
@@ -82,8 +88,11 @@ bool DecodeJob::requestOnceReady() {
     if (!helper_->readReady()) return false;
     ended_ = std::make_unique<QSocketNotifier>(helper_->exitNotice(), QSocketNotifier::Read);
     connect(ended_.get(), &QSocketNotifier::activated, this, [this] { helperEnded(); });
-    helper_->allowMemory(decoder_budget::MemoryFor(static_cast<std::uint64_t>(identity_.size), 0));
-    if (!SendToHelper(helper_->socket(), Kind::Request, file_.get()))
+    // Until the helper declares the picture's size, the largest picture's
+    // memory: the limits only ever go down.
+    helper_->limitMemory(
+        decoder_budget::MemoryFor(static_cast<std::uint64_t>(identity_.size), kMaxPixels));
+    if (!SendToHelper(helper_->socket(), Kind::Request, file_.get(), nameSuffix_))
         throw DecodeError("the picture decoder could not be reached: " + ErrnoText(errno));
     file_.close();  // the helper holds its own copy now
     return true;
@@ -98,17 +107,21 @@ void DecodeJob::readAnswers() {
             switch (packet->header.kind) {
                 case Kind::Declared: {
                     const Message& size = packet->header;
-                    if (declaredBytes_ != 0 || size.width == 0 || size.height == 0)
+                    if (declared_ || (size.width == 0) != (size.height == 0))
                         throw DecodeError("the picture decoder gave an unusable answer (size)");
+                    declared_ = true;
                     // A header claiming more than the limit gets no more than
-                    // the largest picture; the decoder itself says why it fails.
+                    // the largest picture; the decoder itself says why it
+                    // fails. None (0 × 0) gets the memory of none.
                     const std::uint64_t pixels = std::min<std::uint64_t>(
                         std::uint64_t{size.width} * size.height, kMaxPixels);
-                    declaredBytes_ = pixels * 4;
-                    helper_->allowMemory(decoder_budget::MemoryFor(
+                    helper_->limitMemory(decoder_budget::MemoryFor(
                         static_cast<std::uint64_t>(identity_.size), pixels));
+                    if (pixels != 0) helper_->limitCpuTime(decoder_budget::CpuSecondsFor(pixels));
                     // A helper gone meanwhile is told of by its end.
                     static_cast<void>(SendToHelper(helper_->socket(), Kind::Allowed));
+                    if (pixels == 0) break;
+                    declaredBytes_ = pixels * 4;
                     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - started_);
                     deadline_.start(

@@ -1,17 +1,14 @@
 #include "platform/picture/codecs/dds_decoder.h"
 
-#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "platform/picture/codecs/block_formats.h"
-#include "platform/picture/codecs/half_float.h"
 #include "platform/picture/codecs/little_endian.h"
-#include "platform/picture/codecs/view_transform.h"
+#include "platform/picture/codecs/texel_images.h"
 #include "platform/picture/shared/decode_error.h"
-#include "platform/picture/shared/large_image.h"
 #include "platform/picture/shared/picture_limits.h"
 
 namespace platform::picture {
@@ -29,20 +26,7 @@ constexpr std::uint32_t FourCc(const char (&name)[5]) {
            std::uint32_t(std::uint8_t(name[2])) << 16 | std::uint32_t(std::uint8_t(name[3])) << 24;
 }
 
-// Pixels of 8 to 32 bits whose channels the masks pick out.
-struct MaskedLayout {
-    int bitCount;
-    std::uint32_t red, green, blue, alpha;
-    bool luminance;
-};
-
-// Four channels of 16- or 32-bit floats, red first (DXGI's R16G16B16A16_FLOAT
-// and R32G32B32A32_FLOAT).
-struct FloatLayout {
-    int bytesPerChannel;
-};
-
-using Layout = std::variant<MaskedLayout, FloatLayout, BlockFormat>;
+using Layout = std::variant<MaskedLayout, WideLayout, BlockFormat>;
 
 std::string FormatName(std::uint32_t fourCc) {
     std::string name;
@@ -81,9 +65,9 @@ std::optional<BlockFormat> FromFourCc(std::uint32_t fourCc) {
 Layout FromDxgi(std::uint32_t dxgi) {
     switch (dxgi) {
         case 2:
-            return FloatLayout{4};  // R32G32B32A32_FLOAT
+            return PlainWideLayout(WideType::kFloat, 4);  // R32G32B32A32_FLOAT
         case 10:
-            return FloatLayout{2};  // R16G16B16A16_FLOAT
+            return PlainWideLayout(WideType::kHalf, 4);  // R16G16B16A16_FLOAT
         case 24:
             return MaskedLayout{32, 0x3ff, 0xffc00, 0x3ff00000, 0xc0000000, false};
         case 27:
@@ -188,131 +172,41 @@ Texture ReadHeader(const LittleEndian& in) {
     return texture;
 }
 
-// Scales a masked channel of any width to 0..255; an empty mask gives `absent`.
-class Channel {
-  public:
-    Channel(std::uint32_t mask, int absent)
-        : mask_(mask),
-          shift_(mask ? std::countr_zero(mask) : 0),
-          max_(mask ? mask >> shift_ : 0),
-          absent_(absent) {}
-    int operator()(std::uint32_t pixel) const {
-        if (max_ == 0) return absent_;
-        return int((std::uint64_t((pixel & mask_) >> shift_) * 255 + max_ / 2) / max_);
-    }
-
-  private:
-    std::uint32_t mask_;
-    int shift_;
-    std::uint64_t max_;
-    int absent_;
-};
-
-QImage NewTextureImage(const Texture& texture, bool alpha) {
-    QImage image =
-        NewLargeImage(texture.width, texture.height,
-                      alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    if (image.isNull()) throw DecodeError("too large for the memory available");
-    return image;
-}
-
 // The top mip level of the first surface, all of it inside the file.
 const std::uint8_t* SurfaceData(const LittleEndian& in, std::string_view bytes,
-                                const Texture& texture, std::size_t rowBytes, std::size_t rows) {
-    const std::size_t needed = rowBytes * rows;
+                                const Texture& texture, std::size_t needed) {
     if (texture.dataOffset > in.size() || needed > in.size() - texture.dataOffset)
         ThrowDamaged("cut short");
     return reinterpret_cast<const std::uint8_t*>(bytes.data() + texture.dataOffset);
-}
-
-QImage DecodeMasked(const LittleEndian& in, std::string_view bytes, const Texture& texture,
-                    const MaskedLayout& layout) {
-    const std::size_t pixelBytes = std::size_t(layout.bitCount) / 8;
-    const std::size_t rowBytes = pixelBytes * std::size_t(texture.width);
-    const std::uint8_t* data =
-        SurfaceData(in, bytes, texture, rowBytes, std::size_t(texture.height));
-    QImage image = NewTextureImage(texture, layout.alpha != 0);
-    const Channel red(layout.red, 0), green(layout.green, 0), blue(layout.blue, 0),
-        alpha(layout.alpha, 255);
-    const bool alphaOnly = layout.alpha && !(layout.red | layout.green | layout.blue);
-    for (int y = 0; y < texture.height; ++y) {
-        const std::uint8_t* in8 = data + std::size_t(y) * rowBytes;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < texture.width; ++x, in8 += pixelBytes) {
-            std::uint32_t pixel = 0;
-            for (std::size_t b = 0; b < pixelBytes; ++b) pixel |= std::uint32_t(in8[b]) << (8 * b);
-            const int r = red(pixel);
-            const int g = layout.luminance ? r : green(pixel);
-            const int bl = layout.luminance ? r : blue(pixel);
-            const int a = alpha(pixel);
-            out[x] = alphaOnly ? qPremultiply(qRgba(255, 255, 255, a))
-                               : qPremultiply(qRgba(r, g, bl, a));
-        }
-    }
-    return image;
-}
-
-QImage DecodeFloat(const LittleEndian& in, std::string_view bytes, const Texture& texture,
-                   const FloatLayout& layout) {
-    const std::size_t pixelBytes = 4 * std::size_t(layout.bytesPerChannel);
-    const std::size_t rowBytes = pixelBytes * std::size_t(texture.width);
-    const std::uint8_t* data =
-        SurfaceData(in, bytes, texture, rowBytes, std::size_t(texture.height));
-    QImage image = NewTextureImage(texture, false);
-    const auto channel = [&](const std::uint8_t* at) {
-        if (layout.bytesPerChannel == 2) return HalfToFloat(std::uint16_t(at[0] | at[1] << 8));
-        return std::bit_cast<float>(std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 |
-                                    std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24);
-    };
-    const std::size_t step = std::size_t(layout.bytesPerChannel);
-    for (int y = 0; y < texture.height; ++y) {
-        const std::uint8_t* pixel = data + std::size_t(y) * rowBytes;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < texture.width; ++x, pixel += pixelBytes)
-            out[x] =
-                LinearToRgb32(channel(pixel), channel(pixel + step), channel(pixel + 2 * step));
-    }
-    return image;
-}
-
-// Blocks cover the picture in whole 4 × 4 squares; those on the right and
-// bottom edges of a size that is no multiple of 4 are cut to fit.
-QImage DecodeBlocks(const LittleEndian& in, std::string_view bytes, const Texture& texture,
-                    BlockFormat format) {
-    const std::size_t blocksAcross = (std::size_t(texture.width) + 3) / 4;
-    const std::size_t blocksDown = (std::size_t(texture.height) + 3) / 4;
-    const std::size_t rowBytes = blocksAcross * BlockBytes(format);
-    const std::uint8_t* data = SurfaceData(in, bytes, texture, rowBytes, blocksDown);
-    QImage image = NewTextureImage(texture, HasAlpha(format));
-    for (std::size_t by = 0; by < blocksDown; ++by)
-        for (std::size_t bx = 0; bx < blocksAcross; ++bx) {
-            const Texels texels =
-                DecodeBlock(format, data + by * rowBytes + bx * BlockBytes(format));
-            for (int ty = 0; ty < 4; ++ty) {
-                const int y = int(by) * 4 + ty;
-                if (y >= texture.height) break;
-                auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-                for (int tx = 0; tx < 4; ++tx) {
-                    const int x = int(bx) * 4 + tx;
-                    if (x < texture.width) out[x] = qPremultiply(texels[std::size_t(ty * 4 + tx)]);
-                }
-            }
-        }
-    return image;
 }
 
 }  // namespace
 
 bool IsDds(std::string_view bytes) { return bytes.starts_with("DDS "); }
 
+QSize DdsPictureSize(std::string_view bytes) {
+    const Texture texture = ReadHeader(LittleEndian(bytes));
+    return QSize(texture.width, texture.height);
+}
+
 QImage DecodeDds(std::string_view bytes) {
     const LittleEndian in(bytes);
     const Texture texture = ReadHeader(in);
-    if (const auto* masks = std::get_if<MaskedLayout>(&texture.layout))
-        return DecodeMasked(in, bytes, texture, *masks);
-    if (const auto* floats = std::get_if<FloatLayout>(&texture.layout))
-        return DecodeFloat(in, bytes, texture, *floats);
-    return DecodeBlocks(in, bytes, texture, std::get<BlockFormat>(texture.layout));
+    const int width = texture.width, height = texture.height;
+    if (const auto* masks = std::get_if<MaskedLayout>(&texture.layout)) {
+        const std::size_t rowBytes = PixelBytes(*masks) * std::size_t(width);
+        return DecodeMaskedPixels(SurfaceData(in, bytes, texture, rowBytes * std::size_t(height)),
+                                  rowBytes, width, height, *masks);
+    }
+    if (const auto* wide = std::get_if<WideLayout>(&texture.layout)) {
+        const std::size_t rowBytes = PixelBytes(*wide) * std::size_t(width);
+        return DecodeWidePixels(SurfaceData(in, bytes, texture, rowBytes * std::size_t(height)),
+                                rowBytes, width, height, *wide);
+    }
+    const BlockFormat format = std::get<BlockFormat>(texture.layout);
+    return DecodeBlockPixels(
+        SurfaceData(in, bytes, texture, BlockImageBytes(width, height, format)), width, height,
+        format);
 }
 
 }  // namespace platform::picture

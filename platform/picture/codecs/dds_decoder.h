@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <string_view>
 
 namespace platform::picture {
@@ -11,6 +12,9 @@ namespace platform::picture {
 // float RGBA of the DX10 header, and the block formats BC1–BC7.
 
 bool IsDds(std::string_view bytes);  // starts with "DDS "
+
+// The size of the top level, the picture decoded; throw DecodeError.
+QSize DdsPictureSize(std::string_view bytes);
 
 // Decode to Format_ARGB32_Premultiplied (or RGB32 for a format without alpha);
 // throw DecodeError.

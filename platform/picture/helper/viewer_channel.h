@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <string>
 #include <string_view>
 
 #include "platform/picture/helper/sealed_pixels.h"
@@ -11,14 +12,22 @@ namespace platform::picture::helper {
 // The helper's side of the conversation with the viewer, on the socket it was
 // started with. Sending returns false when the viewer is gone.
 
-// The picture file's descriptor from the one Request; invalid when the
-// message is anything else (another kind, a bad size or magic, no or several
-// descriptors, other ancillary data).
-UniqueFd ReceiveRequest();
+// What the one Request hands over: the picture file's descriptor and the
+// suffix of its name.
+struct PictureRequest {
+    UniqueFd file;
+    std::string nameSuffix;
+};
 
-// Says the picture's size, then waits for the viewer's Allowed: the memory
-// limit is raised for the picture only then. False when the viewer is gone
-// or says anything else.
+// The Request; its file invalid when the message is anything else (another
+// kind, a bad size or magic, a suffix of another length than it says or
+// longer than the protocol's, no or several descriptors, other ancillary
+// data).
+PictureRequest ReceiveRequest();
+
+// Says the picture's size (0 × 0 when the file gives none), then waits for
+// the viewer's Allowed: the viewer fits the helper's limits to it first.
+// False when the viewer is gone or says anything else.
 bool DeclareSize(QSize size);
 // The picture (RGB32 or ARGB32_Premultiplied pixels).
 bool SendPicture(const SealedPicture& picture);

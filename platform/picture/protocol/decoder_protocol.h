@@ -15,12 +15,18 @@
 //                   (0 for none),
 //  helper → viewer  Ready, its process ID in `bytes`, once it is sandboxed and
 //                   that memory is had, before it reads anything.
-//  viewer → helper  Request, with the picture file's descriptor (read-only).
-//  helper → viewer  Declared once the file's header gives the picture's size
-//                   (optional: the viewer's memory limit and deadline grow
-//                   with it),
-//  viewer → helper  Allowed, once that limit is raised: the helper decodes
-//                   only then,
+//  viewer → helper  Request, with the picture file's descriptor (read-only)
+//                   and, right after the header, `bytes` long, the suffix of
+//                   the file's name (lower case, without the dot; empty for
+//                   none), which tells the formats without a magic number:
+//                   the helper learns no more of the name,
+//  helper → viewer  Declared, with the picture's size as the file's header
+//                   gives it, 0 × 0 when it gives none: the viewer fits the
+//                   helper's memory and CPU limits and its deadline to it
+//                   (a helper that never declares keeps the allowance of the
+//                   largest picture),
+//  viewer → helper  Allowed, once those limits are in force: the helper
+//                   decodes only then,
 //  helper → viewer  then one final Picture or Failure.
 //
 // A server that cannot fork closes the helper's socket unanswered. Picture
@@ -37,6 +43,8 @@ inline constexpr std::uint32_t kMagic = 0x31434544;  // "DEC1" read as little-en
 inline constexpr int kSocketFd = 3;
 // The longest reason a Failure may carry.
 inline constexpr std::uint32_t kMaxReasonBytes = 4096;
+// The longest name suffix a Request may carry.
+inline constexpr std::uint32_t kMaxSuffixBytes = 15;
 
 enum class Kind : std::uint32_t {
     Request = 1,
@@ -59,8 +67,8 @@ struct Message {
     PixelFormat format;    // Picture
     std::uint32_t stride;  // Picture: bytes per row
     std::uint64_t bytes;   // Picture: size of the memfd; Failure: length of the reason;
-                           // Start: picture memory to keep ready; Ready: the helper's
-                           // process ID
+                           // Request: length of the suffix; Start: picture memory to
+                           // keep ready; Ready: the helper's process ID
 };
 
 }  // namespace platform::picture::protocol

@@ -16,6 +16,8 @@
 #include "platform/forms/dir_list_box.h"
 #include "platform/forms/drive_list_box.h"
 #include "platform/forms/file_list_box.h"
+#include "platform/fs/folder_listing.h"
+#include "platform/fs/natural_order.h"
 #include "tests/support/own_drives.h"
 #include "tests/support/temp_folder.h"
 
@@ -85,6 +87,38 @@ TEST(FileListBoxTest, SettingPathOrPatternLeavesNothingSelectedAndAFailureChange
     EXPECT_EQ(list.path(), folder.path());
     EXPECT_EQ(list.listCount(), 2);
     EXPECT_THROW(list.setListIndex(2), Failure);
+}
+
+TEST(FileListBoxTest, AnOrderOfTheCallersHoldsForEveryReadingAndKeepsTheSelection) {
+    testsupport::TempFolder folder;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) folder.write(name, "x");
+    FileListBox list;
+    list.setPath(folder.path());
+    list.setListIndex(0);
+    std::string last = "c.bmp";  // listed first, then the others in reverse
+    list.setOrder([&](std::string_view a, std::string_view b) {
+        return (a == last) != (b == last) ? a == last : a > b;
+    });
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"c.bmp", "b.bmp", "a.bmp"}));
+    EXPECT_EQ(list.fileName(), "a.bmp");
+    last = "a.bmp";
+    list.reorder();
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"a.bmp", "c.bmp", "b.bmp"}));
+    EXPECT_EQ(list.fileName(), "a.bmp");
+    // Names that come take their place in that order, and go by name.
+    folder.write("d.bmp", "x");
+    list.update({{"d.bmp", EntryKind::RegularFile}, {"c.bmp", std::nullopt}});
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"a.bmp", "d.bmp", "b.bmp"}));
+    NameList files = ReadFolderEntries(folder.path()).files;
+    SortNaturally(files, nullptr);
+    list.relist(std::move(files));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"a.bmp", "d.bmp", "c.bmp", "b.bmp"}));
+    list.setPattern("*.*");
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"a.bmp", "d.bmp", "c.bmp", "b.bmp"}));
+    list.setListIndex(1);
+    list.setOrder({});
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "d.bmp"}));
+    EXPECT_EQ(list.fileName(), "d.bmp");
 }
 
 TEST(FileListBoxTest, OnlyTheUsersSelectionRaisesClick) {

@@ -3,6 +3,7 @@
 // sealed memory file of exactly their size, or as the loader's reason.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "platform/picture/codecs/wmf_decoder.h"
 #include "tests/platform/picture/helper/decoder_run.h"
 #include "tests/platform/picture/picture_fixtures.h"
+#include "tests/platform/picture/texture_fixtures.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/temp_folder.h"
 
@@ -56,6 +60,8 @@ std::vector<Sample> Pictures() {
         {"gif", SolidFramesGif(4, 3, {kColour, qRgb(1, 2, 3)})},
         {"icon", Icon({{4, kColour, false}, {16, kColour, true}})},
         {"wmf_with_text", TextWmf(1440, 480, 1440, "Hello")},
+        {"ktx2_uastc_zstandard", DataFile("basisu_uastc_zstd.ktx2")},
+        {"ktx2_etc1s", DataFile("basisu_etc1s.ktx2")},
     };
 }
 
@@ -100,7 +106,9 @@ TEST_P(EveryFormat, ComesBackInASealedMemoryFileAsDecodedInProcess) {
     ASSERT_EQ(fstat(answer.pixels.get(), &info), 0);
     EXPECT_EQ(std::uint64_t(info.st_size), answer.final->bytes);
     EXPECT_EQ(answer.final->bytes, std::uint64_t{answer.final->stride} * answer.final->height);
-    if (answer.declared) {
+    // Declared before it was decoded: 0 × 0 when the header gives no size.
+    ASSERT_TRUE(answer.declared);
+    if (answer.declared->width != 0) {
         EXPECT_EQ(answer.declared->width, answer.final->width);
         EXPECT_EQ(answer.declared->height, answer.final->height);
     }
@@ -117,6 +125,36 @@ TEST_P(EveryFormat, ComesBackInASealedMemoryFileAsDecodedInProcess) {
 
 INSTANTIATE_TEST_SUITE_P(Helper, EveryFormat, testing::ValuesIn(Pictures()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each codec says the size of what it decodes before it decodes it, so the
+// viewer can fit the helper's allowances to the picture.
+TEST_F(DecoderHelper, OurCodecsDeclareTheSizeTheyDecode) {
+    PsdDocument psd;
+    psd.width = 5;
+    psd.height = 2;
+    psd.channels.assign(3, std::vector<std::uint16_t>(10, 7));
+    psd.runLength = true;
+    for (const Sample& sample : {
+             Sample{"bmp", SolidBmp(3, 2, kColour)},
+             Sample{"dib", SolidBmp(5, 3, kColour).substr(14)},
+             Sample{"gif", SolidFramesGif(4, 3, {kColour})},
+             Sample{"dds", Dds(6, 4, FourCc("DXT1"), std::string(16, '\0'))},
+             Sample{"hdr",
+                    Radiance("-Y 2 +X 8", FlatScanline(std::vector<Rgbe>(16, {1, 2, 3, 130})))},
+             Sample{"exr",
+                    Exr(3, 2, {true, false}, std::vector<std::array<float, 3>>(6, {1, 1, 1}))},
+             Sample{"psd", Psd(psd)},
+             Sample{"tga", Tga({10, 32, 0, 0, 8, false, false, true}, 7, 3,
+                               std::vector<QRgb>(21, kColour))},
+         }) {
+        const DecoderAnswer answer = run(sample.bytes);
+        ASSERT_TRUE(answer.declared) << sample.name;
+        ASSERT_TRUE(answer.final && answer.final->kind == protocol::Kind::Picture)
+            << sample.name << ": " << answer.reason;
+        EXPECT_EQ(answer.declared->width, answer.final->width) << sample.name;
+        EXPECT_EQ(answer.declared->height, answer.final->height) << sample.name;
+    }
+}
 
 TEST_F(DecoderHelper, DrawsTheTextOfAMetafile) {
     const DecoderAnswer answer = run(TextWmf(1440, 480, 1440, "Hello"));
@@ -160,30 +198,76 @@ INSTANTIATE_TEST_SUITE_P(Helper, Failures,
                                          Refused{"oversized", PngClaiming(20000, 100)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DecoderHelper, RefusesARequestOfAnotherKindOrWithoutAFile) {
-    protocol::Message declared{protocol::kMagic, protocol::Kind::Declared, 1, 1, {}, 0, 0};
-    const std::string wrongKind(reinterpret_cast<const char*>(&declared), sizeof declared);
+std::string Packet(const protocol::Message& header, const std::string& tail = {}) {
+    return std::string(reinterpret_cast<const char*>(&header), sizeof header) + tail;
+}
+
+TEST_F(DecoderHelper, RefusesARequestOfAnotherKindWithoutAFileOrWithABadSuffix) {
+    const std::string wrongKind =
+        Packet({protocol::kMagic, protocol::Kind::Declared, 1, 1, {}, 0, 0});
+    const std::string suffixMissing =
+        Packet({protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, 3});
+    const std::string suffixTooLong = Packet(
+        {protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, protocol::kMaxSuffixBytes + 1},
+        std::string(protocol::kMaxSuffixBytes + 1, 'b'));
     const platform::UniqueFd file(
         open(folder_.write("p", SolidBmp(1, 1, kColour)).c_str(), O_RDONLY));
     for (const DecoderAnswer& answer :
          {RunDecoder(kHelper, file.get(), {.rawRequest = wrongKind}), RunDecoder(kHelper, -1),
-          RunDecoder(kHelper, file.get(), {.rawRequest = "short"})}) {
+          RunDecoder(kHelper, file.get(), {.rawRequest = "short"}),
+          RunDecoder(kHelper, file.get(), {.rawRequest = suffixMissing}),
+          RunDecoder(kHelper, file.get(), {.rawRequest = suffixTooLong})}) {
         EXPECT_FALSE(answer.final);
         EXPECT_TRUE(WIFEXITED(answer.status) && WEXITSTATUS(answer.status) == 2) << answer.status;
     }
 }
 
-// The viewer raises the helper's memory limit for the declared size before
-// it says Allowed; a helper that decoded before that could fail for want of
-// memory it was about to be given.
+// The viewer fits the helper's limits to the declared size before it says
+// Allowed, also to no size (0 × 0) when the header gives none; a helper that
+// decoded before that would decode under the largest picture's allowance.
 TEST_F(DecoderHelper, DecodesOnlyOnceTheViewerAllowsIt) {
-    const platform::UniqueFd file(
-        open(folder_.write("p", SolidBmp(3, 2, kColour)).c_str(), O_RDONLY));
-    const DecoderAnswer answer = RunDecoder(kHelper, file.get(), {.withholdAllowance = true});
-    ASSERT_TRUE(answer.declared);
-    EXPECT_EQ(answer.declared->width, 3u);
-    EXPECT_FALSE(answer.final);
-    EXPECT_TRUE(WIFEXITED(answer.status) && WEXITSTATUS(answer.status) == 1) << answer.status;
+    struct Case {
+        std::string bytes;
+        std::uint32_t width;
+    };
+    for (const Case& test : {Case{SolidBmp(3, 2, kColour), 3}, Case{"no picture at all", 0}}) {
+        const platform::UniqueFd file(open(folder_.write("p", test.bytes).c_str(), O_RDONLY));
+        const DecoderAnswer answer = RunDecoder(kHelper, file.get(), {.withholdAllowance = true});
+        ASSERT_TRUE(answer.declared);
+        EXPECT_EQ(answer.declared->width, test.width);
+        EXPECT_FALSE(answer.final);
+        EXPECT_TRUE(WIFEXITED(answer.status) && WEXITSTATUS(answer.status) == 1) << answer.status;
+    }
+}
+
+// The value of `field` in a /proc/<pid>/status text.
+std::string StatusField(const std::string& status, const std::string& field) {
+    const std::size_t start = status.find("\n" + field + ":\t");
+    if (start == std::string::npos) return "missing";
+    const std::size_t value = start + field.size() + 3;
+    return status.substr(value, status.find('\n', value) - value);
+}
+
+// Run as root, as CI and some users run it, the helper gives up every
+// capability before it reads anything of the picture, and still decodes.
+TEST_F(DecoderHelper, StartedAsRootHoldsNoCapabilityAndStillDecodes) {
+    if (geteuid() != 0) GTEST_SKIP() << "run as root to see the helper give up its capabilities";
+    const std::string bytes = SolidBmp(3, 2, kColour);
+    const DecoderAnswer answer = run(bytes);
+    for (const char* field : {"CapInh", "CapPrm", "CapEff", "CapAmb"})
+        EXPECT_EQ(StatusField(answer.readyStatus, field), "0000000000000000") << field;
+    // The bounding set empties only with CAP_SETPCAP, which a root without
+    // every capability (in some containers) may lack too.
+    std::ifstream ownStatus("/proc/self/status");
+    const std::string own(std::istreambuf_iterator<char>(ownStatus), {});
+    if (std::stoull(StatusField(own, "CapEff"), nullptr, 16) & (1ull << CAP_SETPCAP)) {
+        EXPECT_EQ(StatusField(answer.readyStatus, "CapBnd"), "0000000000000000");
+    }
+    EXPECT_EQ(StatusField(answer.readyStatus, "NoNewPrivs"), "1");
+    EXPECT_EQ(StatusField(answer.readyStatus, "Seccomp"), "2");
+    ASSERT_TRUE(answer.final && answer.final->kind == protocol::Kind::Picture) << answer.reason;
+    EXPECT_EQ(MappedPicture(answer),
+              platform::picture::DecodePicture(QByteArray::fromStdString(bytes), "here"));
 }
 
 // A helper waiting for its request has the memory of the picture its Start
