@@ -26,7 +26,7 @@ TEST_F(DeleteCommandTest, DeletingAnEntryShowsTheOneBeforeIt) {
     EXPECT_EQ(beeps_, 0);
 }
 
-TEST_F(DeleteCommandTest, SortedBySeamsTheEntryBeforeInTheOrderShownIsShown) {
+TEST_F(DeleteCommandTest, SortedBySeamsTheEntryBeforeInTheOrderShownIsShownAndUndoPutsItBack) {
     for (const auto& [file, step] : {std::pair{"a.bmp", 0}, {"b.bmp", 1}, {"c.bmp", 5}})
         viewer::testing::SaveTexture(folder_, file, viewer::testing::SeamedTexture(step));
     start();
@@ -42,6 +42,10 @@ TEST_F(DeleteCommandTest, SortedBySeamsTheEntryBeforeInTheOrderShownIsShown) {
     EXPECT_TRUE(inTrash("b.bmp"));
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"c.bmp", "a.bmp"}));
     EXPECT_EQ(form_->FileList().fileName(), "c.bmp");
+    // Put back, it is listed at its place in that order again, and shown.
+    form_->mn_Undo().trigger();
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"c.bmp", "b.bmp", "a.bmp"}));
+    EXPECT_EQ(form_->FileList().fileName(), "b.bmp");
 }
 
 TEST_F(DeleteCommandTest, DeletingTheFirstEntryShowsTheNewFirst) {
