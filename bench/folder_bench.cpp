@@ -1,6 +1,7 @@
 // The file list on a folder of 100,000 files, half of them textures: reading
 // it again, and the Delete command showing the file before. And weeding a
-// folder of a million textures, Del and Undo, against the same in one of ten.
+// folder of a million textures, Del, Undo and moving through the list by
+// keys, against the same in one of ten.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,8 +10,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "app/form1_commands.h"
 #include "bench/support/bench_data.h"
@@ -130,6 +134,20 @@ class Weeding {
     // Del and Undo as the user gives them: the menu's commands.
     void del() { window_.form().mn_Kill().trigger(); }
     void undo() { window_.form().mn_Undo().trigger(); }
+    // End, Home, Page Down and Page Up, then the middle file's name typed
+    // ahead, on the file list: each file selected on the way is shown.
+    void walkByKeys() {
+        for (const int key : {Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_PageUp})
+            press(key, {});
+        const std::string name = LinkedTextureName(middle_);
+        for (const char typed : name.substr(0, name.find('.')))
+            press(QChar(typed).toUpper().unicode(), QString(QChar(typed)));
+    }
+    // Lets the type-ahead of the last walk lapse, so the next one starts afresh.
+    static void forgetTyping() {
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(QApplication::keyboardInputInterval() + 50));
+    }
     // Empty when the window shows `index` (the middle, or the one before it)
     // and nothing went wrong, else what did.
     std::string trouble(int index) {
@@ -139,6 +157,11 @@ class Weeding {
     }
 
   private:
+    void press(int key, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&window_.form().FileList(), &event);
+    }
+
     // The folder, its middle file back should a run that broke off have left
     // it in the trash.
     static std::string Linked(int count) {
@@ -182,11 +205,26 @@ void UndoMillion(benchmark::State& state) {
     Report(state, million.trouble(0) + ten.trouble(0));
 }
 
+// Moving through the list by keys, from the middle file back to it: the
+// jumps and the type-ahead search through half a million names cost about
+// what they cost in ten. A list of ten never scrolls, so each jump here also
+// paints a page of rows where there it paints two: the goal leaves room for that.
+void KeysMillion(benchmark::State& state) {
+    Weeding million(kMillion);
+    Weeding ten(kTen);
+    RunPaired(
+        state, [&] { million.walkByKeys(); },
+        {{"10_files", 2.0, [&] { ten.walkByKeys(); }, Weeding::forgetTyping}},
+        Weeding::forgetTyping);
+    Report(state, million.trouble(0) + ten.trouble(0));
+}
+
 const bool kRegistered = [] {
     RegisterMeasure("refresh_100k", 20, Refresh);
     RegisterMeasure("delete_next_100k", 20, DeleteNext);
     RegisterMeasure("delete_next_1m", 20, DeleteNextMillion);
     RegisterMeasure("undo_1m", 20, UndoMillion);
+    RegisterMeasure("keys_1m", 20, KeysMillion);
     return true;
 }();
 

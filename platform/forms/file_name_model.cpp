@@ -14,15 +14,21 @@ namespace {
 // whole list costs less than moving the rows after each change.
 constexpr size_t kRowByRow = 32;
 
-bool IsAscii(std::string_view text) {
+// ASCII text, which no NUL ends early.
+bool IsAsciiText(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+                       [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool StartsWithFolded(std::string_view name, std::string_view start) {
-    return name.size() >= start.size() &&
-           std::equal(start.begin(), start.end(), name.begin(),
-                      [](char a, char b) { return FoldCase(a) == FoldCase(b); });
+// Whether the NUL-terminated `name` starts with `folded` (folded already, and
+// holding no NUL), without regard to case: a type-ahead search asks it of
+// up to every listed name, so it reads no further than it must.
+bool StartsWithFolded(const char* name, std::string_view folded) {
+    for (const char c : folded) {
+        if (FoldCase(*name) != c) return false;  // a name's NUL differs too
+        ++name;
+    }
+    return true;
 }
 
 }  // namespace
@@ -144,13 +150,19 @@ QModelIndexList FileNameModel::match(const QModelIndex& start, int role, const Q
     const BytePath typed = FromDisplayText(value.toString());
     const bool typeAhead = role == Qt::DisplayRole && hits == 1 && start.isValid() &&
                            (flags & Qt::MatchTypeMask) == Qt::MatchStartsWith &&
-                           !(flags & Qt::MatchCaseSensitive) && IsAscii(typed);
+                           !(flags & Qt::MatchCaseSensitive) && IsAsciiText(typed);
     if (!typeAhead) return QAbstractListModel::match(start, role, value, hits, flags);
+    std::string folded = typed;
+    std::transform(folded.begin(), folded.end(), folded.begin(), FoldCase);
     const int rows = count();
     const int wrapped = (flags & Qt::MatchWrap) ? rows : rows - start.row();
-    for (int step = 0; step < wrapped; ++step) {
-        const int row = (start.row() + step) % rows;
-        if (StartsWithFolded(name(row), typed)) return {index(row)};
+    // The names' bytes lie in the order the folder gave them, not the list's:
+    // those a few rows on are fetched while this one is compared.
+    constexpr int kFetchAhead = 32;
+    for (int step = 0, row = start.row(); step < wrapped; ++step) {
+        __builtin_prefetch(names_.c_str(static_cast<size_t>((row + kFetchAhead) % rows)));
+        if (StartsWithFolded(names_.c_str(static_cast<size_t>(row)), folded)) return {index(row)};
+        if (++row == rows) row = 0;
     }
     return {};
 }

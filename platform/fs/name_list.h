@@ -20,9 +20,9 @@ class NameList {
   public:
     std::size_t size() const { return offsets_.size(); }
     bool empty() const { return offsets_.empty(); }
-    std::string_view operator[](std::size_t index) const {
-        return std::string_view(bytes_.data() + offsets_[index]);
-    }
+    std::string_view operator[](std::size_t index) const { return c_str(index); }
+    // The name ending in its NUL, for a scan that needs no length.
+    const char* c_str(std::size_t index) const { return bytes_.data() + offsets_[index]; }
 
     // Room for `names` entries holding `bytes` of names in all, made at once.
     void reserve(std::size_t names, std::size_t bytes);
