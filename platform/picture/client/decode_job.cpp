@@ -63,7 +63,7 @@ DecodeJob::DecodeJob(std::unique_ptr<DecoderProcess> helper, OpenedPictureFile f
 
 DecodeJob::~DecodeJob() = default;
 
-QImage DecodeJob::takePicture() {
+DecodedTexture DecodeJob::takePicture() {
     if (!failure_.empty()) {
         if (decoderFailedToStart_) throw DecoderStartError(failure_);
         throw DecodeError(failure_);
@@ -143,7 +143,7 @@ void DecodeJob::helperEnded() {
     if (!finished_) finish({}, ReasonForEnd(helper_->end()));
 }
 
-void DecodeJob::finish(QImage picture, std::string failure) {
+void DecodeJob::finish(DecodedTexture picture, std::string failure) {
     if (finished_) return;
     finished_ = true;
     picture_ = std::move(picture);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -36,12 +35,10 @@ class DecodeJob : public QObject {
     bool abandoned() const { return abandoned_; }
     // Bytes of pixels the job holds once finished, or the helper said the
     // picture has while it decodes (0 until it says).
-    std::uint64_t pixelBytes() const {
-        return finished_ ? static_cast<std::uint64_t>(picture_.sizeInBytes()) : declaredBytes_;
-    }
+    std::uint64_t pixelBytes() const { return finished_ ? picture_.pixelBytes() : declaredBytes_; }
     // The helper's picture once finished; throws DecodeError with the reason
     // it failed for.
-    QImage takePicture();
+    DecodedTexture takePicture();
     // Stops the helper now; the job finishes as abandoned.
     void abandon();
     // The shown picture's pages are mapped as drawing first reads them (a
@@ -61,7 +58,7 @@ class DecodeJob : public QObject {
     bool requestOnceReady();
     void readAnswers();
     void helperEnded();
-    void finish(QImage picture, std::string failure);
+    void finish(DecodedTexture picture, std::string failure);
 
     std::unique_ptr<DecoderProcess> helper_;
     UniqueFd file_;  // until the request is handed over
@@ -75,7 +72,7 @@ class DecodeJob : public QObject {
     bool finished_ = false;
     bool abandoned_ = false;
     PagesMapped pages_ = PagesMapped::AsRead;
-    QImage picture_;
+    DecodedTexture picture_;
     std::string failure_;
     // The failure is the decoder program's, not the picture's.
     bool decoderFailedToStart_ = false;

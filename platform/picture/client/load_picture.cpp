@@ -61,8 +61,8 @@ auto Loading(const QString& name, Step step) -> decltype(step()) {
 
 }  // namespace
 
-QImage LoadPicture(const BytePath& path) {
-    if (path.empty()) return QImage();
+DecodedTexture LoadTexture(const BytePath& path) {
+    if (path.empty()) return DecodedTexture();
     const QString name = DisplayText(path);
     std::unique_ptr<DecodeJob> job = Loading(name, [&] {
         OpenedPictureFile file = OpenPictureFile(path);
@@ -72,6 +72,8 @@ QImage LoadPicture(const BytePath& path) {
     AwaitDecoding(*job, name);
     return Loading(name, [&] { return job->takePicture(); });
 }
+
+QImage LoadPicture(const BytePath& path) { return PremultipliedTopImage(LoadTexture(path)); }
 
 void AbandonPictureLoads() {
     for (DecodeJob* job : Waiting()) job->abandon();

@@ -32,29 +32,31 @@ QByteArray Borrowed(std::string_view bytes) {
 // Magic numbers first; headerless DIBs and TGAs have none, so they come last.
 // When a reader chosen by content fails, the later guesses still get their
 // turn, and its reason is given only if they find nothing either.
-QImage Decode(std::string_view bytes) {
-    if (IsWmf(bytes)) return RenderWmfHere(bytes);
-    if (IsBmpFile(bytes)) return DecodeBmpFile(bytes);
+DecodedTexture Decode(std::string_view bytes) {
+    if (IsWmf(bytes)) return SingleImage(RenderWmfHere(bytes));
+    if (IsBmpFile(bytes)) return SingleImage(DecodeBmpFile(bytes));
     // Qt's JPEG reader takes any file that starts with the start-of-image
     // marker, and ours only some: the scans are counted before either runs.
     if (bytes.starts_with("\xFF\xD8")) RequireFewJpegScans(bytes);
     if (IsDds(bytes)) return DecodeDds(bytes);
-    if (IsRadiance(bytes)) return DecodeRadiance(bytes);
-    if (IsExr(bytes)) return DecodeExr(bytes);
-    if (IsPsd(bytes)) return DecodePsd(bytes);
-    if (IsGif(bytes)) return DecodeGif(bytes);
+    if (IsRadiance(bytes)) return SingleImage(DecodeRadiance(bytes));
+    if (IsExr(bytes)) return SingleImage(DecodeExr(bytes));
+    if (IsPsd(bytes)) return SingleImage(DecodePsd(bytes));
+    if (IsGif(bytes)) return SingleImage(DecodeGif(bytes));
     if (IsJpeg(bytes))
-        if (std::optional<QImage> image = DecodeJpeg(bytes)) return *std::move(image);
+        if (std::optional<QImage> image = DecodeJpeg(bytes)) return SingleImage(*std::move(image));
     const QByteArray borrowed = Borrowed(bytes);
     std::optional<DecodeError> failure;
     try {
-        if (std::optional<QImage> image = DecodeWithQt(borrowed)) return *std::move(image);
+        if (std::optional<QImage> image = DecodeWithQt(borrowed))
+            return SingleImage(*std::move(image));
     } catch (const DecodeError& error) {
         failure = error;
     }
-    if (LooksLikeDib(bytes)) return DecodeHeaderlessDib(bytes);
+    if (LooksLikeDib(bytes)) return SingleImage(DecodeHeaderlessDib(bytes));
     try {
-        if (std::optional<QImage> image = DecodeTga(borrowed)) return *std::move(image);
+        if (std::optional<QImage> image = DecodeTga(borrowed))
+            return SingleImage(*std::move(image));
     } catch (const DecodeError& error) {
         if (!failure) failure = error;  // a GIF cut short is no damaged TGA
     }
@@ -78,11 +80,16 @@ std::optional<QSize> PlaceableWmfSize(std::string_view bytes) {
 
 }  // namespace
 
-QImage DecodePictureBytes(std::string_view bytes) {
+DecodedTexture DecodeTextureBytes(std::string_view bytes) {
     if (bytes.empty()) throw DecodeError("is empty");
-    QImage image = Decode(bytes);
-    if (image.isNull()) throw std::bad_alloc();
-    return image;
+    DecodedTexture texture = Decode(bytes);
+    for (const QImage& image : texture.images)
+        if (image.isNull()) throw std::bad_alloc();
+    return texture;
+}
+
+QImage DecodePictureBytes(std::string_view bytes) {
+    return PremultipliedTopImage(DecodeTextureBytes(bytes));
 }
 
 std::optional<QSize> DeclaredPictureSize(std::string_view bytes) {

@@ -7,14 +7,20 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/picture/shared/decoded_texture.h"
+
 namespace platform::picture {
 
-// The picture in a file's content, the format told by the content: bitmaps
+// The picture in a file's content as it holds it (every mip level and layer
+// of a texture, straight alpha), the format told by the content: bitmaps
 // and headerless DIBs, GIF (first frame), JPEG, icons (largest image),
 // Windows metafiles (rendered at 96 dpi) and whatever else Qt's image plugins
-// read, up to the largest side shown. Format_RGB32 when it is opaque, else
-// Format_ARGB32_Premultiplied. Throws DecodeError with the reason, and
+// read, within the pixel limit. Throws DecodeError with the reason, and
 // std::bad_alloc when memory runs out.
+DecodedTexture DecodeTextureBytes(std::string_view bytes);
+
+// Its first image as the classic picture: Format_RGB32 when it is opaque,
+// else Format_ARGB32_Premultiplied.
 QImage DecodePictureBytes(std::string_view bytes);
 
 // The size the content's header gives, before anything is decoded; empty

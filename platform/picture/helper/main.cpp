@@ -14,6 +14,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/worker_pool.h"
 #include "platform/picture/codecs/decode_picture.h"
@@ -40,10 +41,10 @@ enum ExitStatus {
     kNoSandbox = 3
 };
 
-// Only these two formats travel; the codecs give nothing else.
+// Only these two formats travel: opaque, or with straight alpha.
 QImage InTransferFormat(QImage image) {
     const QImage::Format format =
-        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     if (image.format() != format) image.convertTo(format);
     if (image.isNull()) throw std::bad_alloc();
     return image;
@@ -59,7 +60,9 @@ bool Answer(int file) {
         const std::optional<QSize> declared = picture::DeclaredPictureSize(content);
         if (declared && !DeclareSize(*declared)) return false;
         LimitCpuTime(CpuSecondsFor(declared));
-        return SendPicture(SealPixels(InTransferFormat(picture::DecodePictureBytes(content))));
+        picture::DecodedTexture texture = picture::DecodeTextureBytes(content);
+        for (QImage& image : texture.images) image = InTransferFormat(std::move(image));
+        return SendPicture(SealPixels(std::move(texture)));
     } catch (const picture::DecodeError& error) {
         decodeReason = error.what();
         reason = decodeReason;

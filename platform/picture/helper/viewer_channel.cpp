@@ -56,15 +56,16 @@ bool DeclareSize(QSize size) {
 
 bool SendPicture(const SealedPicture& picture) {
     protocol::Message header = Header(protocol::Kind::Picture);
-    header.width = static_cast<std::uint32_t>(picture.width);
-    header.height = static_cast<std::uint32_t>(picture.height);
-    header.format = picture.format == QImage::Format_RGB32
-                        ? protocol::PixelFormat::Rgb32
-                        : protocol::PixelFormat::Argb32Premultiplied;
-    header.stride = static_cast<std::uint32_t>(picture.bytesPerLine);
-    header.bytes = static_cast<std::uint64_t>(picture.bytesPerLine) *
-                   static_cast<std::uint64_t>(picture.height);
-    return Send(header, {}, picture.pixels.get());
+    const protocol::Surface& first = picture.surfaces.front();
+    header.width = first.width;
+    header.height = first.height;
+    header.format = first.format;
+    header.stride = first.stride;
+    header.bytes = picture.bytes;
+    std::string directory(reinterpret_cast<const char*>(&picture.texture), sizeof picture.texture);
+    directory.append(reinterpret_cast<const char*>(picture.surfaces.data()),
+                     picture.surfaces.size() * sizeof(protocol::Surface));
+    return Send(header, directory, picture.pixels.get());
 }
 
 bool SendFailure(std::string_view reason) {

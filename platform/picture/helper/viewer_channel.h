@@ -20,7 +20,7 @@ UniqueFd ReceiveRequest();
 // limit is raised for the picture only then. False when the viewer is gone
 // or says anything else.
 bool DeclareSize(QSize size);
-// The picture (RGB32 or ARGB32_Premultiplied pixels).
+// The picture: its sealed images and where each lies.
 bool SendPicture(const SealedPicture& picture);
 // The reason, cut to the longest the protocol carries.
 bool SendFailure(std::string_view reason);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/picture/shared/decode_error.h"
+#include "platform/picture/shared/decoded_texture.h"
 #include "tests/fuzz/fuzz_check.h"
 
 // Shared by the picture loader's fuzz targets. Linking it also sets up, once
@@ -23,6 +24,8 @@ void DecodeCheckingOutcome(const QByteArray& bytes);
 
 // A decoded picture as the loader promises it.
 bool IsShowable(const QImage& image);
+// Every image of a texture showable, as many as its levels and layers say.
+bool IsShowable(const platform::picture::DecodedTexture& texture);
 
 // Runs one of our decoders on the bytes: a showable picture or a DecodeError.
 template <typename Decoder>

@@ -1,4 +1,5 @@
-// Our DDS reader, block formats and all, on any bytes.
+// Our DDS reader, block formats, mip levels, cube faces and array layers
+// and all, on any bytes.
 #include <string_view>
 
 #include "platform/picture/codecs/dds_decoder.h"

@@ -48,7 +48,12 @@ void AnswerPicture(std::uint64_t claimedBytes, std::size_t memfdBytes, bool seal
                                    protocol::PixelFormat::Rgb32,
                                    kStride,
                                    claimedBytes};
-    Send(&header, sizeof header, Pixels(memfdBytes, sealed));
+    const protocol::TextureHeader texture{1, 1, protocol::LayerKind::None, 0};
+    const protocol::Surface surface{kSide, kSide, protocol::PixelFormat::Rgb32, kStride, 0};
+    std::string packet(reinterpret_cast<const char*>(&header), sizeof header);
+    packet.append(reinterpret_cast<const char*>(&texture), sizeof texture);
+    packet.append(reinterpret_cast<const char*>(&surface), sizeof surface);
+    Send(packet.data(), packet.size(), Pixels(memfdBytes, sealed));
 }
 
 int Misbehave(std::uint64_t readyBytes) {

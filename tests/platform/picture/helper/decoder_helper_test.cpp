@@ -76,10 +76,13 @@ QImage MappedPicture(const DecoderAnswer& answer) {
     if (start == MAP_FAILED) return QImage();
     const QImage::Format format = picture.format == protocol::PixelFormat::Rgb32
                                       ? QImage::Format_RGB32
-                                      : QImage::Format_ARGB32_Premultiplied;
+                                      : QImage::Format_ARGB32;
+    // Straight alpha as it travels, premultiplied as the loader in process
+    // gives the classic picture.
     QImage copy = QImage(static_cast<const uchar*>(start), int(picture.width), int(picture.height),
                          int(picture.stride), format)
                       .copy();
+    if (format == QImage::Format_ARGB32) copy.convertTo(QImage::Format_ARGB32_Premultiplied);
     munmap(start, picture.bytes);
     return copy;
 }

@@ -83,8 +83,8 @@ pid_t StartHelper(int server, platform::UniqueFd helperEnd, int ourEnd, std::uin
 // One packet, a Declared answered unless withheld; false at the end of the
 // conversation.
 bool Receive(int socket, DecoderAnswer& answer, bool withholdAllowance) {
-    std::optional<platform::SocketPacket> packet = platform::ReceivePacket(
-        socket, sizeof(protocol::Message) + protocol::kMaxReasonBytes, true);
+    std::optional<platform::SocketPacket> packet =
+        platform::ReceivePacket(socket, protocol::kMaxPacketBytes, true);
     if (!packet || packet->bytes.size() < sizeof(protocol::Message)) return false;
     protocol::Message message{};
     std::memcpy(&message, packet->bytes.data(), sizeof message);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::picture {
+
+// What tells the layers of a texture apart.
+enum class LayerKind : std::uint8_t { kNone, kCubeFace, kArrayLayer };
+
+// A decoded picture as the file holds it: every mip level of every layer
+// (cube face, array layer), each an image with straight (not premultiplied)
+// alpha and the colour kept under alpha 0: Format_RGB32 where the file has
+// no alpha, Format_ARGB32 where it has. The images are stored layer by
+// layer, each layer's levels from the top down; the first is the classic
+// picture.
+struct DecodedTexture {
+    std::vector<QImage> images;
+    int levels = 1;
+    int layers = 1;
+    LayerKind layerKind = LayerKind::kNone;
+    // The file has more levels than the pixel limit let through: only the
+    // top level of each layer is here.
+    bool levelsCut = false;
+
+    bool isNull() const { return images.empty(); }
+    const QImage& image(int level, int layer) const {
+        return images[static_cast<std::size_t>(layer * levels + level)];
+    }
+    // Bytes of pixels over every image.
+    std::uint64_t pixelBytes() const;
+};
+
+// One picture of a single image.
+DecodedTexture SingleImage(QImage image);
+
+// The first image as the classic picture holds it: RGB32 when opaque, else
+// ARGB32_Premultiplied. Null for a texture of no images.
+QImage PremultipliedTopImage(const DecodedTexture& texture);
+
+}  // namespace platform::picture
