@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <QAction>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "platform/forms/file_list_box.h"
 #include "platform/forms/form.h"
 #include "platform/forms/picture_box.h"
+#include "platform/picture/shared/decoded_texture.h"
+#include "viewer/channel_view.h"
 #include "viewer/seam_measure.h"
 #include "viewer/view_status_bar.h"
 
@@ -55,9 +58,19 @@ class Form1 : public platform::Form {
     QAction& mn_ActualSize() { return *mnActualSize_; }
     QAction& mn_OffsetByHalf() { return *mnOffsetByHalf_; }
     QAction& mn_StatusBar() { return *mnStatusBar_; }
+    QAction& mn_Channel(Channel channel) { return *mnChannels_[static_cast<std::size_t>(channel)]; }
+    QAction& mn_Checkerboard() { return *mnCheckerboard_; }
+    QAction& mn_NextLevel() { return *mnNextLevel_; }
+    QAction& mn_PreviousLevel() { return *mnPreviousLevel_; }
+    QAction& mn_TopLevel() { return *mnTopLevel_; }
+    QAction& mn_NextLayer() { return *mnNextLayer_; }
+    QAction& mn_PreviousLayer() { return *mnPreviousLayer_; }
     ViewStatusBar& StatusBar() { return *statusBar_; }
     // The zoom is 2^ZoomStep(); it stays while stepping through files.
     int ZoomStep() const { return zoomStep_; }
+    // The mip level and layer of the shown file that the window shows.
+    int ShownLevel() const { return level_; }
+    int ShownLayer() const { return layer_; }
 
     // The tile in device pixels: the texture's own size at 100 %, whatever
     // the screen's device pixel ratio.
@@ -78,6 +91,11 @@ class Form1 : public platform::Form {
     void mn_ActualSize_Click();
     void mn_OffsetByHalf_Click();
     void mn_StatusBar_Click();
+    void mn_Channel_Click(Channel channel);
+    void mn_Checkerboard_Click();
+    void mn_Level_Click(int step);
+    void mn_TopLevel_Click();
+    void mn_Layer_Click(int step);
 
     // The Delete, Undo Delete and Info commands come from their own parts of
     // the program.
@@ -129,6 +147,12 @@ class Form1 : public platform::Form {
     // Gives the preview the view of its picture at the zoom and offset.
     void showZoomedView();
     void updateStatusBar();
+    void createTextureMenus(QMenu* viewMenu);
+    // Shows the newly loaded file's texture from its top level and first layer.
+    void showTexture(platform::picture::DecodedTexture texture);
+    // Gives the preview the chosen channel of the chosen image, and tiles it.
+    void showChosenImage();
+    void updateTextureMenus();
 
     // False, the user told why, when `argument` can't be opened. A file is
     // selected, and shown once the window is on screen.
@@ -173,6 +197,13 @@ class Form1 : public platform::Form {
     QAction* mnActualSize_ = nullptr;
     QAction* mnOffsetByHalf_ = nullptr;
     QAction* mnStatusBar_ = nullptr;
+    std::array<QAction*, 5> mnChannels_{};
+    QAction* mnCheckerboard_ = nullptr;
+    QAction* mnNextLevel_ = nullptr;
+    QAction* mnPreviousLevel_ = nullptr;
+    QAction* mnTopLevel_ = nullptr;
+    QAction* mnNextLayer_ = nullptr;
+    QAction* mnPreviousLayer_ = nullptr;
     ViewStatusBar* statusBar_ = nullptr;  // owned by the window
 
     int lastShownIndex_ = -1;
@@ -180,6 +211,13 @@ class Form1 : public platform::Form {
     int16_t tileHeight_ = 0;
     int zoomStep_ = 0;
     bool offsetByHalf_ = false;
+    // The shown file as it holds it, and what of it the window shows: the
+    // channel stays for the run, level and layer are chosen per file.
+    platform::picture::DecodedTexture texture_;
+    Channel channel_ = Channel::kColour;
+    bool overCheckerboard_ = false;
+    int level_ = 0;
+    int layer_ = 0;
     SeamScoreCache seams_;
 };
 

@@ -41,12 +41,12 @@ void Form1::FileList_Click() {
             setMousePointer(platform::MousePointer::Default);
             return;
         }
-        QImage picture = platform::picture::LoadPicture(path);
+        platform::picture::DecodedTexture texture = platform::picture::LoadTexture(path);
         if (selectedEntry() != *started) {
             setMousePointer(platform::MousePointer::Default);
             return;
         }
-        picImage().setPicture(std::move(picture));
+        showTexture(std::move(texture));
         tileWidth_ = ToInt16(picImage().deviceSize().width());
         tileHeight_ = ToInt16(picImage().deviceSize().height());
         setWindowTitle(FileTitle(path, tileWidth_, tileHeight_));

@@ -45,6 +45,8 @@ void Form1::createViewMenu() {
     mnOffsetByHalf_->setCheckable(true);
     mnStatusBar_ = addMenuItem(viewMenu, tr("Status &Bar"), [this] { mn_StatusBar_Click(); });
     mnStatusBar_->setCheckable(true);
+    viewMenu->addSeparator();
+    createTextureMenus(viewMenu);
 
     statusBar_ = new ViewStatusBar(this);
     setStatusBar(statusBar_);
