@@ -1,15 +1,20 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "about/show_about_dialog.h"
 #include "app/form1_commands.h"
 #include "platform/core/program_facts.h"
 #include "platform/core/termination_signals.h"
+#include "platform/core/user_folders.h"
+#include "platform/trash/trash_journal.h"
 #include "viewer/command_line.h"
 #include "viewer/form1.h"
+#include "viewer/seams_report.h"
 #include "viewer/start_folder.h"
 
 namespace {
@@ -37,6 +42,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "mosaivo: %s\nTry 'mosaivo --help' for more information.\n",
                          line.problem.c_str());
             return 2;
+        case viewer::CommandLine::Action::Seams: {
+            // No window: the seams are scored without a display.
+            int qtArgc = 1;
+            const QCoreApplication app(qtArgc, argv);
+            return viewer::PrintSeams(line.paths);
+        }
         case viewer::CommandLine::Action::Run:
             break;
     }
@@ -47,6 +58,10 @@ int main(int argc, char** argv) {
     // and name in the dock and the window switcher, whatever the program file's name.
     QApplication::setDesktopFileName(QStringLiteral("mosaivo"));
     platform::EndOnTerminationSignals();
+    // What a Del of an earlier run left when it was killed halfway, settled
+    // off the main thread: a trash on a share that does not answer never
+    // holds up the start.
+    std::thread(platform::CleanUpInterruptedTrashing, platform::ProgramStateFolder()).detach();
     viewer::Form1 form(
         viewer::DefaultStartFolder(platform::ProgramFolder(), MOSAIVO_INSTALLED_BIN_DIR),
         line.path.empty() ? std::nullopt : std::optional(line.path));

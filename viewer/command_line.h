@@ -7,12 +7,15 @@
 
 namespace viewer {
 
-// What the command line asks for: `mosaivo [--help | --version] [FOLDER | FILE]`.
+// What the command line asks for: `mosaivo [--help | --version] [FOLDER | FILE]`
+// or `mosaivo --seams PATH...`.
 struct CommandLine {
-    enum class Action { Run, Help, Version, Misuse };
+    enum class Action { Run, Help, Version, Seams, Misuse };
     Action action = Action::Run;
     // The folder or file to start in, absolute, raw bytes; empty for none.
     platform::BytePath path;
+    // For Seams: the files and folders to score, absolute, in the order given.
+    std::vector<platform::BytePath> paths;
     // For Misuse: what is wrong, one line.
     std::string problem;
 };

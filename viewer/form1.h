@@ -20,6 +20,7 @@
 #include "platform/picture/shared/decoded_texture.h"
 #include "viewer/channel_view.h"
 #include "viewer/seam_measure.h"
+#include "viewer/seam_sorting.h"
 #include "viewer/view_status_bar.h"
 
 namespace platform {
@@ -65,6 +66,7 @@ class Form1 : public platform::Form {
     QAction& mn_TopLevel() { return *mnTopLevel_; }
     QAction& mn_NextLayer() { return *mnNextLayer_; }
     QAction& mn_PreviousLayer() { return *mnPreviousLayer_; }
+    QAction& mn_SortBySeams() { return *mnSortBySeams_; }
     ViewStatusBar& StatusBar() { return *statusBar_; }
     // The zoom is 2^ZoomStep(); it stays while stepping through files.
     int ZoomStep() const { return zoomStep_; }
@@ -96,6 +98,7 @@ class Form1 : public platform::Form {
     void mn_Level_Click(int step);
     void mn_TopLevel_Click();
     void mn_Layer_Click(int step);
+    void mn_SortBySeams_Click();
 
     // The Delete, Undo Delete and Info commands come from their own parts of
     // the program.
@@ -204,6 +207,7 @@ class Form1 : public platform::Form {
     QAction* mnTopLevel_ = nullptr;
     QAction* mnNextLayer_ = nullptr;
     QAction* mnPreviousLayer_ = nullptr;
+    QAction* mnSortBySeams_ = nullptr;
     ViewStatusBar* statusBar_ = nullptr;  // owned by the window
 
     int lastShownIndex_ = -1;
@@ -219,6 +223,7 @@ class Form1 : public platform::Form {
     int level_ = 0;
     int layer_ = 0;
     SeamScoreCache seams_;
+    std::unique_ptr<SeamSorting> seamSorting_;  // once the file list is there
 };
 
 }  // namespace viewer

@@ -50,6 +50,8 @@ void Form1::FolderWatch_Change(const platform::FolderChange& change) {
         try {
             if (change.subfolders || change.overflowed) DirList().setPath(DirList().path());
             if (change.entries || change.overflowed) FileList().readAgain();
+            seamSorting_->listRead(
+                std::vector<std::string>(change.written.begin(), change.written.end()));
         } catch (const platform::Failure&) {
             // The folder can no longer be read (its permissions changed).
             moveToNearestFolder();

@@ -167,6 +167,7 @@ void Form1::DirList_Change() {
     // Moving across a mount point, either way, moves the drive selector with it.
     DriveList().followPath(DirList().path());
     FileList().setPath(DirList().path());
+    seamSorting_->listRead();
     watchShownFolder();
     dropPictureWork();
     ResetView();
@@ -175,6 +176,7 @@ void Form1::DirList_Change() {
 
 void Form1::PatternCombo_Click() {
     FileList().setPattern(PatternFromLabel(PatternCombo().entry(PatternCombo().listIndex())));
+    seamSorting_->listRead();
     dropPictureWork();
     ResetView();
     focusFileList();

@@ -4,76 +4,248 @@
 #include <emmintrin.h>
 #endif
 
-#include <atomic>
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #include "platform/core/row_runs.h"
+#include "platform/core/worker_pool.h"
 
 namespace viewer {
 namespace {
 
-constexpr size_t kBytesPerThread = size_t(2) << 20;
+constexpr size_t kBytesPerRun = size_t(2) << 20;
 constexpr int kSmallestScoredSide = 3;
-constexpr size_t kPixelBytes = 4;
+// Strips across each direction: enough to tell one course of bricks from the
+// next, few enough that each strip averages out the grain of a photograph.
+constexpr int kStrips = 16;
+constexpr int kChannels = 3;  // blue, green, red: the fourth byte is the opaque alpha
+constexpr int kPixelBytes = 4;
+// Rows added up in 16-bit counters before they are handed on: 257 × 255
+// is the most a counter holds.
+constexpr int kRowsPerPiece = 256;
 
-// The sum of the bytes' absolute differences, sixteen at a time where the
-// processor sums them in one instruction. The fourth byte of each pixel is
-// the opaque alpha, equal in every pixel.
-uint64_t ColourDifference(const uchar* a, const uchar* b, size_t bytes) {
-    uint64_t total = 0;
-    size_t i = 0;
-#if defined(__x86_64__)
-    __m128i sums = _mm_setzero_si128();
-    for (; i + 16 <= bytes; i += 16)
-        sums = _mm_add_epi64(
-            sums, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
-    total = static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
-            static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-#endif
-    for (; i < bytes; ++i) total += static_cast<uint64_t>(std::abs(a[i] - b[i]));
-    return total;
+int StripStart(int strip, int length, int strips) {
+    return static_cast<int>(static_cast<int64_t>(length) * strip / strips);
 }
 
-struct DirectionTotals {
-    std::atomic<uint64_t> wrapEdge{0};
-    std::atomic<uint64_t> interior{0};
+std::vector<int> StripSizes(int length, int strips) {
+    std::vector<int> sizes(static_cast<size_t>(strips));
+    for (int strip = 0; strip < strips; ++strip)
+        sizes[static_cast<size_t>(strip)] =
+            StripStart(strip + 1, length, strips) - StripStart(strip, length, strips);
+    return sizes;
+}
+
+// Per column, channel by channel, over a few rows: the absolute differences
+// to the next column (the last column's to the first) and the pixels' values.
+struct ColumnCounters {
+    explicit ColumnCounters(int width)
+        : toNext(static_cast<size_t>(width) * kPixelBytes),
+          values(static_cast<size_t>(width) * kPixelBytes) {}
+    void clear() {
+        std::fill(toNext.begin(), toNext.end(), uint16_t{0});
+        std::fill(values.begin(), values.end(), uint16_t{0});
+    }
+    std::vector<uint16_t> toNext;
+    std::vector<uint16_t> values;
 };
 
-}  // namespace
+// What a column strip of one row adds up to against the row below: the
+// absolute differences, and the values of each channel.
+struct StripSums {
+    uint64_t toBelow = 0;
+    std::array<uint64_t, kChannels> values{};
+};
 
-std::optional<SeamScores> MeasureSeams(const QImage& texture) {
+// Counts the pixels [begin, end) of a row: into `counters`, column by column,
+// their differences to the next column and their values; into the result,
+// their differences to the row below and their values added up.
+StripSums CountStripOfRow(const uchar* row, const uchar* below, int begin, int end, int width,
+                          ColumnCounters& counters) {
+    uint16_t* toNext = counters.toNext.data();
+    uint16_t* values = counters.values.data();
+    StripSums sums;
+    int x = begin;
+#if defined(__x86_64__)
+    const __m128i zero = _mm_setzero_si128();
+    const auto count = [](uint16_t* counter, __m128i wide) {
+        auto* at = reinterpret_cast<__m128i*>(counter);
+        _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), wide));
+    };
+    __m128i toBelow = zero;
+    // The row's values in 16-bit lanes, two pixels' channels each, handed on
+    // before 257 pixels of a lane could pass what a lane holds.
+    constexpr int kPixelsPerLaneCount = 4 * 256;
+    while (x + 4 <= end && x + 4 < width) {
+        __m128i firstPair = zero, secondPair = zero;
+        const int blockEnd = std::min(end, x + kPixelsPerLaneCount);
+        for (; x + 4 <= blockEnd && x + 4 < width; x += 4) {
+            const uchar* here = row + x * kPixelBytes;
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here));
+            const __m128i next =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(here + kPixelBytes));
+            const __m128i under =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + x * kPixelBytes));
+            const __m128i apart =
+                _mm_or_si128(_mm_subs_epu8(pixels, next), _mm_subs_epu8(next, pixels));
+            count(toNext + x * kPixelBytes, _mm_unpacklo_epi8(apart, zero));
+            count(toNext + x * kPixelBytes + 8, _mm_unpackhi_epi8(apart, zero));
+            const __m128i low = _mm_unpacklo_epi8(pixels, zero);
+            const __m128i high = _mm_unpackhi_epi8(pixels, zero);
+            count(values + x * kPixelBytes, low);
+            count(values + x * kPixelBytes + 8, high);
+            firstPair = _mm_add_epi16(firstPair, low);
+            secondPair = _mm_add_epi16(secondPair, high);
+            toBelow = _mm_add_epi64(toBelow, _mm_sad_epu8(pixels, under));
+        }
+        alignas(16) uint16_t lanes[2][8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), firstPair);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), secondPair);
+        for (const auto& pair : lanes)
+            for (int c = 0; c < kChannels; ++c)
+                sums.values[static_cast<size_t>(c)] += pair[c] + pair[c + kPixelBytes];
+    }
+    sums.toBelow = static_cast<uint64_t>(_mm_cvtsi128_si64(toBelow)) +
+                   static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(toBelow, toBelow)));
+#endif
+    for (; x < end; ++x) {
+        const uchar* here = row + x * kPixelBytes;
+        const uchar* next = row + (x + 1 < width ? x + 1 : 0) * kPixelBytes;
+        const uchar* under = below + x * kPixelBytes;
+        for (int c = 0; c < kChannels; ++c) {
+            toNext[x * kPixelBytes + c] += static_cast<uint16_t>(std::abs(here[c] - next[c]));
+            values[x * kPixelBytes + c] += here[c];
+            sums.toBelow += static_cast<uint64_t>(std::abs(here[c] - under[c]));
+            sums.values[static_cast<size_t>(c)] += here[c];
+        }
+    }
+    return sums;
+}
+
+// One direction being measured: the changes at each boundary, strip by strip,
+// and each strip's colour sums on either side of each boundary.
+struct AxisSums {
+    AxisSums(std::vector<int> stripPixels, int boundaries)
+        : detail(stripPixels, boundaries),
+          values(stripPixels.size() * static_cast<size_t>(boundaries) * kChannels),
+          strips(std::move(stripPixels)) {}
+
+    uint32_t& value(int strip, int line, int c) {
+        return values[(static_cast<size_t>(strip) * static_cast<size_t>(detail.boundaries()) +
+                       static_cast<size_t>(line)) *
+                          kChannels +
+                      static_cast<size_t>(c)];
+    }
+
+    // The changes of each strip's mean colour (times its pixels) from one
+    // line of it to the next.
+    AxisTransitions transitions() {
+        Transitions average(strips, detail.boundaries());
+        for (int strip = 0; strip < detail.strips(); ++strip)
+            for (int line = 0; line < detail.boundaries(); ++line) {
+                const int next = line + 1 < detail.boundaries() ? line + 1 : 0;
+                int64_t change = 0;
+                for (int c = 0; c < kChannels; ++c)
+                    change += std::abs(int64_t{value(strip, next, c)} - value(strip, line, c));
+                average.at(strip, line) = static_cast<double>(change);
+            }
+        return {std::move(detail), std::move(average)};
+    }
+
+    Transitions detail;
+    // A strip holds at most 268 M / 3 / 16 pixels of a line, 255 at most each.
+    std::vector<uint32_t> values;
+    std::vector<int> strips;
+};
+
+struct TextureSums {
+    AxisSums across;  // boundaries between columns
+    AxisSums down;    // boundaries between rows
+};
+
+std::optional<TextureSums> SumTexture(const QImage& texture) {
     const int width = texture.width();
     const int height = texture.height();
     if (width < kSmallestScoredSide || height < kSmallestScoredSide) return std::nullopt;
     const QImage source = texture.format() == QImage::Format_RGB32
                               ? texture
                               : texture.convertToFormat(QImage::Format_RGB32);
-    const size_t rowBytes = static_cast<size_t>(width) * kPixelBytes;
-    DirectionTotals across;  // between columns
-    DirectionTotals down;    // between rows
+    const int rowStrips = std::min(kStrips, height);
+    const int columnStrips = std::min(kStrips, width);
+    std::optional<TextureSums> sums(std::in_place, AxisSums(StripSizes(height, rowStrips), width),
+                                    AxisSums(StripSizes(width, columnStrips), height));
+    AxisSums& across = sums->across;
+    AxisSums& down = sums->down;
+    std::vector<std::mutex> stripLocks(static_cast<size_t>(rowStrips));
+
+    // Hands the column counters of a piece of rows on to its strip's sums.
+    const auto handOn = [&](int strip, const ColumnCounters& counters) {
+        const std::lock_guard lock(stripLocks[static_cast<size_t>(strip)]);
+        for (int x = 0; x < width; ++x) {
+            const size_t at = static_cast<size_t>(x) * kPixelBytes;
+            across.detail.at(strip, x) +=
+                counters.toNext[at] + counters.toNext[at + 1] + counters.toNext[at + 2];
+            for (int c = 0; c < kChannels; ++c)
+                across.value(strip, x, c) += counters.values[at + static_cast<size_t>(c)];
+        }
+    };
     platform::ForEachRowRun(
-        height, static_cast<size_t>(source.sizeInBytes()), kBytesPerThread,
-        [&](int begin, int end) {
-            uint64_t edge = 0, inRows = 0, betweenRows = 0;
-            for (int y = begin; y < end; ++y) {
-                const uchar* row = source.constScanLine(y);
-                edge += ColourDifference(row + rowBytes - kPixelBytes, row, kPixelBytes);
-                inRows += ColourDifference(row + kPixelBytes, row, rowBytes - kPixelBytes);
-                if (y + 1 < height)
-                    betweenRows += ColourDifference(source.constScanLine(y + 1), row, rowBytes);
+        height, static_cast<size_t>(source.sizeInBytes()), kBytesPerRun, [&](int begin, int end) {
+            ColumnCounters counters(width);
+            int strip = 0;
+            while (StripStart(strip + 1, height, rowStrips) <= begin) ++strip;
+            for (int pieceBegin = begin; pieceBegin < end;) {
+                const int stripEnd = StripStart(strip + 1, height, rowStrips);
+                const int pieceEnd = std::min({end, stripEnd, pieceBegin + kRowsPerPiece});
+                counters.clear();
+                // Strip by strip of columns, so that a strip's counters stay
+                // in the nearest cache while its rows are counted.
+                for (int columns = 0; columns < columnStrips; ++columns) {
+                    const int x = StripStart(columns, width, columnStrips);
+                    const int xEnd = StripStart(columns + 1, width, columnStrips);
+                    for (int y = pieceBegin; y < pieceEnd; ++y) {
+                        const StripSums row =
+                            CountStripOfRow(source.constScanLine(y),
+                                            source.constScanLine(y + 1 < height ? y + 1 : 0), x,
+                                            xEnd, width, counters);
+                        down.detail.at(columns, y) = static_cast<double>(row.toBelow);
+                        for (int c = 0; c < kChannels; ++c)
+                            down.value(columns, y, c) =
+                                static_cast<uint32_t>(row.values[static_cast<size_t>(c)]);
+                    }
+                }
+                handOn(strip, counters);
+                pieceBegin = pieceEnd;
+                if (pieceEnd == stripEnd) ++strip;
             }
-            across.wrapEdge += edge;
-            across.interior += inRows;
-            down.interior += betweenRows;
         });
-    down.wrapEdge =
-        ColourDifference(source.constScanLine(height - 1), source.constScanLine(0), rowBytes);
-    const auto w = static_cast<uint64_t>(width);
-    const auto h = static_cast<uint64_t>(height);
-    return SeamScores{SeamScore({{across.wrapEdge, h}, {across.interior, (w - 1) * h}}),
-                      SeamScore({{down.wrapEdge, w}, {down.interior, w * (h - 1)}})};
+    return sums;
+}
+
+}  // namespace
+
+std::optional<TextureTransitions> MeasureTransitions(const QImage& texture) {
+    std::optional<TextureSums> sums = SumTexture(texture);
+    if (!sums) return std::nullopt;
+    return TextureTransitions{sums->across.transitions(), sums->down.transitions()};
+}
+
+std::optional<SeamScores> MeasureSeams(const QImage& texture) {
+    std::optional<TextureSums> sums = SumTexture(texture);
+    if (!sums) return std::nullopt;
+    // The two directions are scored side by side: each takes a while on a large texture.
+    SeamScores scores;
+    platform::WorkerPool::Shared().run(2, [&](int axis) {
+        if (axis == 0)
+            scores.horizontal = SeamScore(sums->across.transitions());
+        else
+            scores.vertical = SeamScore(sums->down.transitions());
+    });
+    return scores;
 }
 
 const std::optional<SeamScores>& SeamScoreCache::of(const QImage& picture,

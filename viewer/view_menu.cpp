@@ -45,6 +45,10 @@ void Form1::createViewMenu() {
     mnOffsetByHalf_->setCheckable(true);
     mnStatusBar_ = addMenuItem(viewMenu, tr("Status &Bar"), [this] { mn_StatusBar_Click(); });
     mnStatusBar_->setCheckable(true);
+    mnSortBySeams_ =
+        addMenuItem(viewMenu, tr("Sort by &Seams"), [this] { mn_SortBySeams_Click(); });
+    mnSortBySeams_->setCheckable(true);
+    seamSorting_ = std::make_unique<SeamSorting>(FileList(), [this] { updateStatusBar(); });
     viewMenu->addSeparator();
     createTextureMenus(viewMenu);
 
@@ -70,6 +74,8 @@ void Form1::mn_StatusBar_Click() {
     statusBar_->setVisible(mnStatusBar_->isChecked());
     updateStatusBar();
 }
+
+void Form1::mn_SortBySeams_Click() { seamSorting_->setOn(mnSortBySeams_->isChecked()); }
 
 void Form1::setZoomStep(int step) {
     step = std::clamp(step, kSmallestZoomStep, kLargestZoomStep);
@@ -124,6 +130,8 @@ void Form1::updateStatusBar() {
     if (Shape1().visible)
         facts.seams = SeamsText(
             seams_.of(picImage().picture(), [this] { return picImage().opaquePicture(); }));
+    if (const auto progress = seamSorting_->progress())
+        facts.scoring = ScoringProgressText(progress->scored, progress->count);
     statusBar_->showFacts(facts);
 }
 

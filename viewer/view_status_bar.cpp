@@ -19,7 +19,8 @@ ViewStatusBar::ViewStatusBar(QWidget* parent)
       zoom_(AddField(*this, "Zoom")),
       position_(AddField(*this, "Position")),
       fileSize_(AddField(*this, "FileSize")),
-      seams_(AddField(*this, "Seams")) {
+      seams_(AddField(*this, "Seams")),
+      scoring_(AddField(*this, "Scoring")) {
     setObjectName(QStringLiteral("StatusBar"));
 }
 
@@ -28,10 +29,11 @@ void ViewStatusBar::showFacts(const Facts& facts) {
     position_->setText(facts.position);
     fileSize_->setText(facts.fileSize);
     seams_->setText(facts.seams);
+    scoring_->setText(facts.scoring);
 }
 
 ViewStatusBar::Facts ViewStatusBar::facts() const {
-    return {zoom_->text(), position_->text(), fileSize_->text(), seams_->text()};
+    return {zoom_->text(), position_->text(), fileSize_->text(), seams_->text(), scoring_->text()};
 }
 
 }  // namespace viewer

@@ -6,7 +6,8 @@
 namespace viewer {
 
 // The main window's status bar: the zoom, the shown entry's place in the
-// file list, the file's size and its seam scores, each in a field of its own.
+// file list, the file's size, its seam scores and how far the scoring of the
+// list's seams has come, each in a field of its own.
 class ViewStatusBar : public QStatusBar {
     Q_OBJECT
   public:
@@ -17,6 +18,7 @@ class ViewStatusBar : public QStatusBar {
         QString position;
         QString fileSize;
         QString seams;
+        QString scoring;
     };
     void showFacts(const Facts& facts);
     Facts facts() const;
@@ -26,6 +28,7 @@ class ViewStatusBar : public QStatusBar {
     QLabel* position_;
     QLabel* fileSize_;
     QLabel* seams_;
+    QLabel* scoring_;
 };
 
 }  // namespace viewer

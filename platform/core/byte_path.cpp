@@ -1,5 +1,7 @@
 #include "platform/core/byte_path.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <algorithm>
 #include <vector>
@@ -13,6 +15,11 @@ QString DisplayText(std::string_view bytes) {
 BytePath FromDisplayText(const QString& text) {
     const QByteArray bytes = QFile::encodeName(text);
     return BytePath(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+bool IsFolder(const BytePath& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 BytePath JoinPath(std::string_view folder, std::string_view name) {

@@ -51,6 +51,9 @@ std::ptrdiff_t IndexOfInnermostFolder(const Items& items, std::string_view path,
     return best;
 }
 
+// True when `path` names a folder, links followed.
+bool IsFolder(const BytePath& path);
+
 // Lexically cleaned absolute path: no ".", "..", doubled or trailing separators.
 BytePath NormalizePath(std::string_view path);
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -10,6 +11,18 @@ namespace platform {
 class Failure : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// A failure of a file or folder: the message names it, `reason` alone says why
+// ("Permission denied"), for reports that name the path their own way.
+class PathFailure : public Failure {
+  public:
+    PathFailure(const std::string& message, std::string reason)
+        : Failure(message), reason_(std::move(reason)) {}
+    const std::string& reason() const { return reason_; }
+
+  private:
+    std::string reason_;
 };
 
 // The reason an OS call failed, as the system words it (strerror of errno).

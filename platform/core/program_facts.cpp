@@ -23,4 +23,6 @@ BytePath ProgramFolder() {
     }
 }
 
+bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+
 }  // namespace platform

@@ -1,13 +1,15 @@
 #include "platform/core/user_folders.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "platform/core/failure.h"
 
 namespace platform {
 namespace {
@@ -29,14 +31,17 @@ std::optional<std::string> QuotedValue(std::string_view text) {
     return std::nullopt;  // no closing quote
 }
 
-bool IsFolder(const BytePath& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 BytePath WithoutTrailingSlashes(BytePath path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
+}
+
+// The XDG base folder `variable` names, else `fallback` in the home folder:
+// relative values are invalid for these variables and are ignored.
+BytePath XdgBaseFolder(const char* variable, std::string_view fallback) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] == '/') return value;
+    return JoinPath(HomeFolder(), fallback);
 }
 
 }  // namespace
@@ -79,16 +84,28 @@ std::optional<BytePath> UserFolderIn(std::string_view userDirs, std::string_view
 
 std::optional<BytePath> UserFolder(std::string_view key) {
     const BytePath home = HomeFolder();
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const BytePath configFolder =
-        config != nullptr && config[0] == '/' ? BytePath(config) : home + "/.config";
-    std::ifstream file(configFolder + "/user-dirs.dirs", std::ios::binary);
+    std::ifstream file(XdgBaseFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs",
+                       std::ios::binary);
     if (!file) return std::nullopt;
     const std::string text((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
     std::optional<BytePath> folder = UserFolderIn(text, key, home);
     if (folder && !IsFolder(*folder)) return std::nullopt;
     return folder;
+}
+
+BytePath ProgramStateFolder() {
+    return JoinPath(XdgBaseFolder("XDG_STATE_HOME", ".local/state"), "mosaivo");
+}
+
+void CreatePrivateFolders(const BytePath& path) {
+    for (size_t slash = path.find(kPathSeparator, 1);;
+         slash = path.find(kPathSeparator, slash + 1)) {
+        const BytePath prefix = path.substr(0, slash);
+        if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            throw Failure("the folder \"" + prefix + "\" can't be created: " + ErrnoText(errno));
+        if (slash == BytePath::npos) return;
+    }
 }
 
 }  // namespace platform

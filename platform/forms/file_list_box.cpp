@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "platform/core/failure.h"
 #include "platform/forms/event_guard.h"
@@ -37,8 +38,32 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(this) {
 std::vector<std::string> FileListBox::listing(const BytePath& path, const QString& pattern) const {
     const FileMasks masks(FromDisplayText(pattern));
     std::vector<std::string> names = ReadFolderEntries(path, EntryKind::RegularFile, &masks);
-    SortNaturally(names);
+    arrange(names);
     return names;
+}
+
+void FileListBox::arrange(std::vector<std::string>& names) const {
+    if (order_)
+        std::sort(names.begin(), names.end(), order_);
+    else
+        SortNaturally(names);
+}
+
+void FileListBox::replaceNames(std::vector<std::string> names) {
+    const std::string selected = fileName();
+    model_.setNames(std::move(names));
+    if (const int index = indexOf(selected); !selected.empty() && index >= 0) setListIndex(index);
+}
+
+void FileListBox::setOrder(Order less) {
+    order_ = std::move(less);
+    reorder();
+}
+
+void FileListBox::reorder() {
+    std::vector<std::string> names = model_.names();
+    arrange(names);
+    if (names != model_.names()) replaceNames(std::move(names));
 }
 
 void FileListBox::read(const BytePath& path, const QString& pattern) {
@@ -66,10 +91,8 @@ bool FileListBox::readAgain() {
     if (path_.empty()) return false;
     std::vector<std::string> names = listing(path_, pattern_);
     if (names == model_.names()) return false;
-    const std::string selected = fileName();
-    model_.setNames(std::move(names));
+    replaceNames(std::move(names));
     ++readCount_;
-    if (const int index = indexOf(selected); !selected.empty() && index >= 0) setListIndex(index);
     return true;
 }
 

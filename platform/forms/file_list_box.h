@@ -67,6 +67,15 @@ class FileListBox : public QListView {
     // The entry listing `name`, -1 when none does.
     int indexOf(const std::string& name) const;
 
+    // Lists the names in the order of `less` (a strict total order) instead
+    // of file-browser order, from now on and in every reading of the folder;
+    // empty restores file-browser order. The selection stays on its name.
+    using Order = std::function<bool(const std::string& a, const std::string& b)>;
+    void setOrder(Order less);
+    // Arranges the entries again after what the order compares changed; the
+    // selection stays on its name.
+    void reorder();
+
     std::function<void()> onClick;
 
   protected:
@@ -81,6 +90,9 @@ class FileListBox : public QListView {
   private:
     std::vector<std::string> listing(const BytePath& path, const QString& pattern) const;
     void read(const BytePath& path, const QString& pattern);
+    void arrange(std::vector<std::string>& names) const;
+    // Shows `names` in place of the listed ones, the selection on its name.
+    void replaceNames(std::vector<std::string> names);
     void raiseClick();
 
     FileNameModel model_;
@@ -88,6 +100,7 @@ class FileListBox : public QListView {
     QString pattern_ = QStringLiteral("*.*");
     int indexAfterPress_ = -1;
     int readCount_ = 0;
+    Order order_;
 };
 
 }  // namespace platform

@@ -105,7 +105,8 @@ void AppendNaturalKey(std::string_view name, std::string& key) {
 }
 
 [[noreturn]] void FolderFailure(const BytePath& folder, int error) {
-    throw Failure("Cannot read the folder \"" + folder + "\": " + ErrnoText(error));
+    const std::string reason = ErrnoText(error);
+    throw PathFailure("Cannot read the folder \"" + folder + "\": " + reason, reason);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ namespace platform {
 
 // Folder contents read with readdir over raw bytes; QDir would skip names
 // that are not valid UTF-8 and costs several times more on big folders.
-// Throws platform::Failure naming the folder and the reason when it can't be
-// read, or can be listed but not searched (no entry of it would open).
+// Throws platform::PathFailure naming the folder and the reason when it can't
+// be read, or can be listed but not searched (no entry of it would open).
 // With masks, only the names they match.
 enum class EntryKind { RegularFile, Folder };
 class FileMasks;

@@ -17,6 +17,7 @@
 #include "platform/trash/no_replace_rename.h"
 #include "platform/trash/trash_can.h"
 #include "platform/trash/trash_info.h"
+#include "platform/trash/trash_journal.h"
 #include "platform/trash/trash_syscalls.h"
 
 namespace platform {
@@ -65,12 +66,17 @@ void WriteInfo(UniqueFd fd, std::string_view text) {
 
 // Claims a unique name with its info file, then moves the file under it.
 // Returns that name, or nullopt when the trash is on another mount than the
-// file (EXDEV); no record is left behind then.
+// file (EXDEV); no record is left behind then. The journal names each record
+// before it exists.
 std::optional<std::string> MoveInto(const TrashCan& can, int folder, const std::string& name,
-                                    std::string_view infoText) {
+                                    std::string_view infoText, TrashJournal& journal) {
     for (unsigned attempt = 1;; ++attempt) {
         const std::string entry = TrashEntryName(name, attempt);
         const std::string infoName = entry + std::string(kTrashInfoSuffix);
+        // A name seen taken costs no journal write; O_EXCL still decides.
+        struct stat taken {};
+        if (fstatat(can.info.get(), infoName.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
+        journal.expectRecord(JoinPath(JoinPath(can.path, "info"), infoName), infoText);
         UniqueFd info(openat(can.info.get(), infoName.c_str(),
                              O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!info.valid()) {
@@ -78,16 +84,21 @@ std::optional<std::string> MoveInto(const TrashCan& can, int folder, const std::
             throw Failure("its trash record can't be created in \"" + can.path +
                           "/info\": " + ErrnoText(errno));
         }
+        // A record that can't be taken back names a file that never left its
+        // folder: the journal stays, for the next start to clear it.
+        const auto dropRecord = [&] {
+            if (unlinkat(can.info.get(), infoName.c_str(), 0) != 0) journal.keep();
+        };
         try {
             WriteInfo(std::move(info), infoText);
         } catch (const Failure&) {
-            unlinkat(can.info.get(), infoName.c_str(), 0);
+            dropRecord();
             throw;
         }
         const int moved = RenameNoReplace(folder, name, can.files.get(), entry);
         const int error = errno;
         if (moved == 0) return entry;
-        unlinkat(can.info.get(), infoName.c_str(), 0);
+        dropRecord();
         if (error == EXDEV) return std::nullopt;
         if (error != EEXIST)
             throw Failure("it can't be moved into \"" + can.path + "/files\": " + ErrnoText(error));
@@ -104,14 +115,18 @@ TrashResult Trash(const BytePath& path) {
     if (fstatat(folder.get(), location.name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0)
         throw Failure(ErrnoText(errno));
     if (S_ISDIR(file.st_mode)) throw Failure("it is a folder; only files are put in the trash");
+    struct stat folderInfo {};
+    if (fstat(folder.get(), &folderInfo) != 0)
+        throw Failure("its folder can't be examined: " + ErrnoText(errno));
 
     const BytePath canonicalFolder = CanonicalFolder(location.folder);
     const BytePath canonicalPath = JoinPath(canonicalFolder, location.name);
+    TrashJournal journal(canonicalPath, FileStamp::Of(file));
     const std::time_t deletionTime = std::time(nullptr);
     std::string infoText;
     const auto moveInto = [&](const TrashCan& can) {
         infoText = TrashInfoText(OriginalPath(canonicalPath, can), deletionTime);
-        return MoveInto(can, folder.get(), location.name, infoText);
+        return MoveInto(can, folder.get(), location.name, infoText, journal);
     };
     TrashCan can = OpenTrashFor(canonicalFolder, file.st_dev);
     std::optional<std::string> entry = moveInto(can);
@@ -131,6 +146,8 @@ TrashResult Trash(const BytePath& path) {
     result.trashFolder = can.path;
     result.infoText = std::move(infoText);
     result.originalPath = canonicalPath;
+    result.folderDevice = folderInfo.st_dev;
+    result.folderInode = folderInfo.st_ino;
     result.trashed = true;
     return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "platform/core/byte_path.h"
@@ -13,6 +15,9 @@ struct TrashEntry {
     BytePath entryName;     // its name in files/; info/<entryName>.trashinfo
     std::string infoText;   // the info file's whole content as written
     BytePath originalPath;  // absolute, symlinks of its folder resolved
+    // The folder it was trashed from, the only one it goes back into.
+    dev_t folderDevice = 0;
+    ino_t folderInode = 0;
 };
 
 // What became of a request to move one file to the trash; the entry's fields

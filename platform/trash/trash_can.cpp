@@ -12,6 +12,7 @@
 
 #include "platform/core/failure.h"
 #include "platform/core/mount_table.h"
+#include "platform/core/user_folders.h"
 
 namespace platform {
 namespace {
@@ -52,7 +53,9 @@ TrashCan OpenCan(int trashFolder, BytePath path, BytePath topFolder) {
     return can;
 }
 
-BytePath HomeFolder() {
+// HomeFolder(), but never "/" for a home nobody names: a trash there would be
+// nobody's.
+BytePath KnownHomeFolder() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && *home == kPathSeparator) return home;
     const passwd* user = getpwuid(getuid());
@@ -72,19 +75,8 @@ dev_t DeviceOf(BytePath path) {
     return info.st_dev;
 }
 
-// mkdir -p, with the folders it creates private to us.
-void CreateFolders(const BytePath& path) {
-    for (size_t slash = path.find(kPathSeparator, 1);;
-         slash = path.find(kPathSeparator, slash + 1)) {
-        const BytePath prefix = path.substr(0, slash);
-        if (mkdir(prefix.c_str(), kPrivateFolder) != 0 && errno != EEXIST)
-            FailErrno(prefix, "can't be created", errno);
-        if (slash == BytePath::npos) return;
-    }
-}
-
 TrashCan OpenHomeTrash(const BytePath& path) {
-    CreateFolders(path);
+    CreatePrivateFolders(path);
     UniqueFd trash(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!trash.valid()) FailErrno(path, "can't be opened", errno);
     return OpenCan(trash.get(), path, BytePath());
@@ -143,7 +135,7 @@ BytePath HomeTrashPath() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     // Relative values are invalid for the XDG variables and are ignored.
     if (dataHome != nullptr && *dataHome == kPathSeparator) return JoinPath(dataHome, "Trash");
-    return HomeFolder() + "/.local/share/Trash";
+    return KnownHomeFolder() + "/.local/share/Trash";
 }
 
 TrashCan OpenTrashFor(const BytePath& canonicalFolder, dev_t device) {

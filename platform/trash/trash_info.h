@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ inline constexpr std::string_view kTrashInfoSuffix = ".trashinfo";
 // (letters, digits, "-._~") and '/' written as %XX, so any file name,
 // including one that is not UTF-8 or holds a newline, survives the round trip.
 std::string PercentEncodePath(std::string_view path);
+
+// The bytes behind a percent-encoded text (every %XX undone); none when a '%'
+// is not followed by two hexadecimal digits.
+std::optional<std::string> PercentDecode(std::string_view text);
 
 // DeletionDate= value: "YYYY-MM-DDThh:mm:ss" in local time.
 std::string DeletionDateText(std::time_t when);

@@ -86,6 +86,28 @@ std::string MoveFailure(const Destination& to, int error) {
     }
 }
 
+// The folder the file was trashed from, as it is now at its path: opened
+// without following a symbolic link there, and refused when it is another
+// folder, so that the file never lands wherever a link or a new folder leads.
+UniqueFd OpenOriginalFolder(const TrashEntry& entry, const Destination& to) {
+    UniqueFd folder(open(to.folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const int error = errno;
+    struct stat info {};
+    if (!folder.valid()) {
+        if (error == ENOTDIR && lstat(to.folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+            CantRestore(entry,
+                        "its folder \"" + to.folder + "\" was replaced by a symbolic link since");
+        if (error == ENOENT || error == ENOTDIR)
+            CantRestore(entry, "its folder \"" + to.folder + "\" no longer exists");
+        CantRestore(entry, "its folder \"" + to.folder + "\" can't be opened: " + ErrnoText(error));
+    }
+    if (fstat(folder.get(), &info) != 0)
+        CantRestore(entry, "its folder \"" + to.folder + "\" can't be opened: " + ErrnoText(errno));
+    if (info.st_dev != entry.folderDevice || info.st_ino != entry.folderInode)
+        CantRestore(entry, "its folder \"" + to.folder + "\" was replaced by another folder since");
+    return folder;
+}
+
 }  // namespace
 
 void RestoreFromTrash(const TrashEntry& entry) {
@@ -100,12 +122,7 @@ void RestoreFromTrash(const TrashEntry& entry) {
                                "\" was changed by another program since");
 
     const Destination to = Split(entry.originalPath);
-    const UniqueFd folder(open(to.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid()) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            CantRestore(entry, "its folder \"" + to.folder + "\" no longer exists");
-        CantRestore(entry, "its folder \"" + to.folder + "\" can't be opened: " + ErrnoText(errno));
-    }
+    const UniqueFd folder = OpenOriginalFolder(entry, to);
     struct stat existing {};
     if (fstatat(folder.get(), to.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
         CantRestore(entry, NameTaken(to));

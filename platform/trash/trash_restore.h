@@ -14,7 +14,8 @@ namespace platform {
 // Throws platform::Failure naming the file and saying why it can't go back,
 // with nothing moved: the entry left the trash (another program restored it
 // or emptied the trash), its info file no longer holds what was written, the
-// folder is gone or can't be written, or the name is taken.
+// folder is gone, was replaced (by a symbolic link or another folder) or
+// can't be written, or the name is taken.
 void RestoreFromTrash(const TrashEntry& entry);
 
 }  // namespace platform

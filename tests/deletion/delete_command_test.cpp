@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/deletion/delete_fixture.h"
@@ -22,6 +24,24 @@ TEST_F(DeleteCommandTest, DeletingAnEntryShowsTheOneBeforeIt) {
     EXPECT_EQ(form_->windowTitle(), titleOf(3));
     EXPECT_TRUE(messages_.empty()) << "no question is asked";
     EXPECT_EQ(beeps_, 0);
+}
+
+TEST_F(DeleteCommandTest, SortedBySeamsTheEntryBeforeInTheOrderShownIsShown) {
+    for (const auto& [file, step] : {std::pair{"a.bmp", 0}, {"b.bmp", 1}, {"c.bmp", 5}})
+        viewer::testing::SaveTexture(folder_, file, viewer::testing::SeamedTexture(step));
+    start();
+    app::InstallDeleteCommand(*form_, app::ShowFileOperationFailures);
+    form_->mn_SortBySeams().trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return listedNames() == std::vector<std::string>{"c.bmp", "b.bmp", "a.bmp"};
+        },
+        10000));
+    select(1);
+    form_->mn_Kill().trigger();
+    EXPECT_TRUE(inTrash("b.bmp"));
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"c.bmp", "a.bmp"}));
+    EXPECT_EQ(form_->FileList().fileName(), "c.bmp");
 }
 
 TEST_F(DeleteCommandTest, DeletingTheFirstEntryShowsTheNewFirst) {

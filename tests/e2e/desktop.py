@@ -106,8 +106,8 @@ class Program:
         self.folder = folder
         copy_program(build_dir, folder, decoder)
         self._home = tempfile.mkdtemp(prefix="mosaivo-e2e-home-")
-        self.env = dict(display.env, HOME=self._home,
-                        XDG_DATA_HOME=os.path.join(self._home, "data"), **(env or {}))
+        self.env = {**display.env, "HOME": self._home,
+                    "XDG_DATA_HOME": os.path.join(self._home, "data"), **(env or {})}
         command = command or [os.path.join(folder, "mosaivo"), *args]
         self.process = subprocess.Popen(command, cwd="/", env=self.env)
         self.window = _wait(lambda: self._find_window(), 20, "the main window")

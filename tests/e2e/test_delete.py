@@ -1,10 +1,16 @@
 """Weeding a folder with Del: each press trashes the shown file without a
-question and shows the one before it."""
+question and shows the one before it; a Del cut short by a kill leaves nothing
+in the trash once the program starts again."""
 import os
+import shutil
+import signal
+import subprocess
 import unittest
 
-from desktop import BASE_TITLE, DesktopTestCase
+from desktop import BASE_TITLE, DesktopTestCase, _wait
 from fixtures import BUILD_DIR, make_texture
+
+KILLED_MOVE = os.path.join(BUILD_DIR, "tests", "platform", "trash", "trash_killed_move_probe")
 
 
 class DeleteTest(DesktopTestCase):
@@ -51,6 +57,28 @@ class DeleteTest(DesktopTestCase):
         self.assertEqual(sorted(os.listdir(trash_files)), sorted(names))
         self.assertEqual([n for n in os.listdir(self.folder) if n.endswith(".bmp")], [])
         self.assertEqual(self.windows_of(program), windows, "a question was asked")
+
+    def test_a_del_killed_before_its_move_leaves_nothing_after_the_next_start(self):
+        texture = os.path.join(self.folder, "tex0.bmp")
+        make_texture(texture, 20, 10)
+        with open(texture, "rb") as file:
+            before = file.read()
+        home = self.temp_folder("home")
+        env = {"HOME": home, "XDG_DATA_HOME": os.path.join(home, "data"),
+               "XDG_STATE_HOME": os.path.join(home, "state")}
+        info = os.path.join(home, "data", "Trash", "info", "tex0.bmp.trashinfo")
+        # A run killed (SIGKILL) between writing the trash record and the move.
+        killed = subprocess.run([KILLED_MOVE, texture], env={**os.environ, **env})
+        self.assertEqual(killed.returncode, -signal.SIGKILL)
+        self.assertTrue(os.path.exists(info), "the killed move left no record to clear")
+
+        program = self.start(BUILD_DIR, self.folder, env=env)
+        _wait(lambda: not os.path.exists(info), 10, "the record to be cleared")
+        with open(texture, "rb") as file:
+            self.assertEqual(file.read(), before)
+        if shutil.which("trash-list"):
+            listed = subprocess.run(["trash-list"], env=program.env, capture_output=True, text=True)
+            self.assertEqual((listed.returncode, listed.stdout), (0, ""))
 
 
 if __name__ == "__main__":

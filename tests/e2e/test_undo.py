@@ -4,7 +4,7 @@ import os
 import time
 import unittest
 
-from desktop import BASE_TITLE, DesktopTestCase
+from desktop import BASE_TITLE, DesktopTestCase, _wait
 from fixtures import BUILD_DIR, make_texture
 
 
@@ -60,6 +60,34 @@ class UndoTest(DesktopTestCase):
         self.assertEqual(program.title, self.title_of(3))
         self.assertEqual(self.windows_of(program), windows)
         self.assertEqual(contents(self.folder), before)
+        self.assertIsNone(program.process.poll())
+
+    def test_ctrl_z_refuses_a_folder_replaced_by_a_link_and_moves_nothing(self):
+        textures = os.path.join(self.folder, "textures")
+        elsewhere = os.path.join(self.folder, "elsewhere")
+        os.mkdir(textures)
+        os.mkdir(elsewhere)
+        for i in range(2):
+            make_texture(os.path.join(textures, f"tex{i}.bmp"), 20 + i, 10)
+        program = self.start(BUILD_DIR, self.folder, args=(os.path.join(textures, "tex1.bmp"),))
+        trash = os.path.join(program.env["XDG_DATA_HOME"], "Trash")
+        program.wait_title(f"{BASE_TITLE} // {textures}/tex1.bmp 21x10")
+        program.type_keys("Delete")
+        program.wait_title(f"{BASE_TITLE} // {textures}/tex0.bmp 20x10")
+
+        # The folder goes, and a link to another folder takes its name.
+        os.rename(textures, textures + "-moved")
+        os.symlink(elsewhere, textures)
+        program.type_keys("ctrl+z")
+        message = _wait(lambda: program.window_named("Mosaivo"), 10, "the message")
+
+        self.assertEqual(os.listdir(elsewhere), [])
+        self.assertEqual(os.listdir(textures + "-moved"), ["tex0.bmp"])
+        self.assertEqual(os.listdir(os.path.join(trash, "files")), ["tex1.bmp"])
+        self.assertEqual(os.listdir(os.path.join(trash, "info")), ["tex1.bmp.trashinfo"])
+        self.display.focus(message)
+        program.type_keys("Return")
+        _wait(lambda: program.window_named("Mosaivo") is None, 10, "the message to close")
         self.assertIsNone(program.process.poll())
 
 

@@ -17,6 +17,16 @@ QImage DistinctTexture(int width, int height) {
     return image;
 }
 
+QImage SeamedTexture(int step) {
+    QImage image(32, 8, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int level = 40 + step * x;
+            image.setPixel(x, y, qRgb(level, level, level));
+        }
+    return image;
+}
+
 std::string SaveTexture(const testsupport::TempFolder& folder, const std::string& name,
                         const QImage& image) {
     QByteArray bytes;

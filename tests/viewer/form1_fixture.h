@@ -19,6 +19,9 @@ namespace viewer::testing {
 
 // A texture whose every pixel differs, so a misplaced tile shows.
 QImage DistinctTexture(int width, int height);
+// A grey ramp of `step` levels a column, 32 × 8: where its copies meet side
+// by side, a seam that is the stronger the steeper the ramp (none for 0).
+QImage SeamedTexture(int step);
 // Saves `image` in the format its suffix names, under `folder`.
 std::string SaveTexture(const testsupport::TempFolder& folder, const std::string& name,
                         const QImage& image);

@@ -140,12 +140,13 @@ TEST(UserFolders, ReadLikeXdgUserDir) {
         EXPECT_EQ(platform::UserFolderIn(entry.text, "PICTURES", home), entry.folder) << entry.text;
 }
 
-TEST(CommandLine, ReadsOptionsAndOnePath) {
+TEST(CommandLine, ReadsOptionsAndOnePathOrThePathsToScore) {
     using Action = CommandLine::Action;
     struct Case {
         std::vector<std::string> arguments;
         Action action;
         std::string path;
+        std::vector<platform::BytePath> paths = {};
     };
     const Case cases[] = {
         {{}, Action::Run, ""},
@@ -159,11 +160,16 @@ TEST(CommandLine, ReadsOptionsAndOnePath) {
         {{"--bogus"}, Action::Misuse, ""},
         {{"a.bmp", "b.bmp"}, Action::Misuse, ""},
         {{""}, Action::Misuse, ""},
+        {{"--seams", "a.bmp", "/srv/tex/"}, Action::Seams, "", {"/work/a.bmp", "/srv/tex"}},
+        {{"a.bmp", "--seams", "--", "--b"}, Action::Seams, "", {"/work/a.bmp", "/work/--b"}},
+        {{"--seams"}, Action::Misuse, ""},
+        {{"--seams", "a.bmp", "--bogus"}, Action::Misuse, ""},
     };
     for (const Case& entry : cases) {
         const CommandLine line = ParseCommandLine(entry.arguments, "/work");
         EXPECT_EQ(line.action, entry.action) << ::testing::PrintToString(entry.arguments);
         EXPECT_EQ(line.path, entry.path) << ::testing::PrintToString(entry.arguments);
+        EXPECT_EQ(line.paths, entry.paths) << ::testing::PrintToString(entry.arguments);
         EXPECT_EQ(line.problem.empty(), entry.action != Action::Misuse);
     }
     EXPECT_TRUE(HelpText().starts_with("Usage: mosaivo [FOLDER | FILE]\n"));

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "tests/support/qt_printers.h"
-#include "viewer/seam_measure.h"
 
 namespace viewer {
 namespace {
@@ -211,82 +210,6 @@ TEST(VisiblePart, IsTheTopLeftOfTheWholeView) {
         const QImage part = MakeTextureView(texture, {148, 92}, rolled, {100, 500});
         EXPECT_EQ(part, whole.copy(0, 0, 100, 92)) << rolled;
     }
-}
-
-// A pattern whose colours shift by three every row: every pair of
-// neighbours, the wrap edge's included, differs alike.
-QImage ShiftedPattern() {
-    QImage image(8, 8, QImage::Format_RGB32);
-    const auto triangle = [](int k) { return 32 * std::min(k, 8 - k); };
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const int k = (x + 3 * y) % 8;
-            image.setPixel(x, y,
-                           qRgb(triangle(k) + 40, 200 - triangle(k), triangle((k + 2) % 8) + 60));
-        }
-    return image;
-}
-
-TEST(SeamScore, SeamlessPatternScoresOne) {
-    const auto scores = MeasureSeams(ShiftedPattern());
-    ASSERT_TRUE(scores);
-    EXPECT_NEAR(scores->horizontal, 1.0, 1e-9);
-    EXPECT_NEAR(scores->vertical, 1.0, 1e-9);
-}
-
-TEST(SeamScore, OneChangedColumnShowsAsAHorizontalSeam) {
-    QImage texture = ShiftedPattern();
-    for (int y = 0; y < 8; ++y) texture.setPixel(7, y, qRgb(255, 255, 255));
-    const auto scores = MeasureSeams(texture);
-    ASSERT_TRUE(scores);
-    EXPECT_GE(scores->horizontal, 2.0);
-    EXPECT_LT(scores->vertical, 1.5);
-}
-
-TEST(SeamScore, FlatAndTinyTextures) {
-    QImage flat(16, 9, QImage::Format_RGB32);
-    flat.fill(qRgb(90, 90, 90));
-    const auto scores = MeasureSeams(flat);
-    ASSERT_TRUE(scores);
-    EXPECT_EQ(scores->horizontal, 1.0);
-    EXPECT_EQ(scores->vertical, 1.0);
-    EXPECT_FALSE(MeasureSeams(QImage(2, 64, QImage::Format_RGB32)));
-    EXPECT_FALSE(MeasureSeams(QImage(64, 2, QImage::Format_RGB32)));
-}
-
-// Sums of colour differences pixel by pixel, on one thread.
-SeamScores ReferenceScores(const QImage& image) {
-    const auto difference = [](QRgb a, QRgb b) {
-        return static_cast<uint64_t>(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-                                     std::abs(qBlue(a) - qBlue(b)));
-    };
-    const int w = image.width();
-    const int h = image.height();
-    SeamSums across, down;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            DifferenceSum& right = x + 1 < w ? across.interior : across.wrapEdge;
-            right.total += difference(image.pixel(x, y), image.pixel((x + 1) % w, y));
-            ++right.pairs;
-            DifferenceSum& below = y + 1 < h ? down.interior : down.wrapEdge;
-            below.total += difference(image.pixel(x, y), image.pixel(x, (y + 1) % h));
-            ++below.pairs;
-        }
-    return {SeamScore(across), SeamScore(down)};
-}
-
-TEST(SeamScore, ALargeTextureOnManyThreadsCountsEveryPair) {
-    // Big enough to be split among threads; rows differ a lot, so a pair of
-    // rows left out where two runs meet changes the score.
-    QImage texture(1024, 1031, QImage::Format_RGB32);
-    for (int y = 0; y < texture.height(); ++y)
-        for (int x = 0; x < texture.width(); ++x)
-            texture.setPixel(x, y, qRgb((x * 7) % 256, (y * 101) % 256, (x * y) % 251));
-    const auto scores = MeasureSeams(texture);
-    ASSERT_TRUE(scores);
-    const SeamScores expected = ReferenceScores(texture);
-    EXPECT_DOUBLE_EQ(scores->horizontal, expected.horizontal);
-    EXPECT_DOUBLE_EQ(scores->vertical, expected.vertical);
 }
 
 }  // namespace

@@ -155,5 +155,35 @@ TEST_F(Form1ViewMenuTest, StatusBarShowsTheFactsAndTheColumnFollowsTheSmallerCli
     EXPECT_EQ(form_->surface().height(), fullHeight);
 }
 
+TEST_F(Form1ViewMenuTest, SortBySeamsListsTheWorstFirstInTheLiveFolderTooAndOffRestoresTheOrder) {
+    SaveTexture(folder_, "a.bmp", SeamedTexture(0));
+    SaveTexture(folder_, "b.bmp", SeamedTexture(1));
+    SaveTexture(folder_, "c.bmp", SeamedTexture(5));
+    start();
+    clickEntry(0);
+    const QString title = form_->windowTitle();
+    trigger(form_->mn_StatusBar());
+    EXPECT_FALSE(form_->mn_SortBySeams().isChecked());
+
+    trigger(form_->mn_SortBySeams());
+    const auto listed = [&](std::vector<std::string> names) {
+        return QTest::qWaitFor([&] { return listedNames() == names; }, 10000);
+    };
+    ASSERT_TRUE(listed({"c.bmp", "b.bmp", "a.bmp"})) << ::testing::PrintToString(listedNames());
+    EXPECT_EQ(form_->FileList().fileName(), "a.bmp");
+    EXPECT_EQ(form_->windowTitle(), title);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form_->StatusBar().facts().scoring.isEmpty(); }));
+
+    SaveTexture(folder_, "e.bmp", SeamedTexture(3));
+    ASSERT_TRUE(listed({"c.bmp", "e.bmp", "b.bmp", "a.bmp"}))
+        << ::testing::PrintToString(listedNames());
+    EXPECT_EQ(form_->FileList().fileName(), "a.bmp");
+
+    trigger(form_->mn_SortBySeams());
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "e.bmp"}));
+    EXPECT_EQ(form_->FileList().fileName(), "a.bmp");
+    EXPECT_TRUE(messages_.empty());
+}
+
 }  // namespace
 }  // namespace viewer::testing

@@ -1,19 +1,109 @@
 #include "viewer/rules/seam_score.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
 
 namespace viewer {
 namespace {
 
-double Mean(const DifferenceSum& sum) {
-    return sum.pairs == 0 ? 0 : static_cast<double>(sum.total) / static_cast<double>(sum.pairs);
+// A change of about two levels per colour channel between neighbouring
+// pixels: less is not seen as a line.
+constexpr double kInvisibleChange = 6;
+// The texture's strong changes: the boundary below which this share of the
+// inner boundaries lie. Not the strongest one, which a single line of the
+// pattern may own, nor the mean, which the flat parts between lines pull down.
+constexpr double kStrongShare = 0.9;
+// An inner line up to this many times stronger than the wrap edge, strip by
+// strip, is still the same kind of line (a grid line's far side, antialiased
+// or compressed a little differently).
+constexpr double kSameLine = 2;
+
+double Floor(const Transitions& changes, int strip) {
+    return kInvisibleChange * changes.stripPixels(strip);
+}
+
+// Strip ratios are combined as the root of their mean square, weighted by
+// the strips' pixels, so that a seam in a few strips (one course of bricks,
+// say) still counts, while single strips that chance makes a little stronger
+// do not decide.
+double StripPixels(const Transitions& changes) {
+    double pixels = 0;
+    for (int strip = 0; strip < changes.strips(); ++strip) pixels += changes.stripPixels(strip);
+    return pixels;
+}
+
+// The wrap edge against the strong changes inside, strip by strip.
+double AgainstStrongChanges(const Transitions& changes, double pixels) {
+    const int wrap = changes.boundaries() - 1;
+    std::vector<double> inner(static_cast<size_t>(wrap));
+    const auto strong = inner.begin() + std::lround(kStrongShare * (wrap - 1));
+    double squares = 0;
+    for (int strip = 0; strip < changes.strips(); ++strip) {
+        for (int boundary = 0; boundary < wrap; ++boundary)
+            inner[static_cast<size_t>(boundary)] = changes.at(strip, boundary);
+        std::nth_element(inner.begin(), strong, inner.end());
+        const double floor = Floor(changes, strip);
+        const double ratio = (changes.at(strip, wrap) + floor) / (*strong + floor);
+        squares += changes.stripPixels(strip) * ratio * ratio;
+    }
+    return std::sqrt(squares / pixels);
+}
+
+// The wrap edge against the inner boundary most like it, strip by strip: a
+// weaker boundary falls short by the ratio, a much stronger one is a line of
+// another kind.
+double AgainstLikestLine(const Transitions& changes, double pixels) {
+    const int wrap = changes.boundaries() - 1;
+    std::vector<double> squares(static_cast<size_t>(wrap), 0.0);
+    for (int strip = 0; strip < changes.strips(); ++strip) {
+        const double floor = Floor(changes, strip);
+        const double edge = changes.at(strip, wrap) + floor;
+        const double sameLine = 1 / (kSameLine * edge);
+        const double weight = changes.stripPixels(strip);
+        for (int boundary = 0; boundary < wrap; ++boundary) {
+            const double line = changes.at(strip, boundary) + floor;
+            const double cost = std::max(edge / line, line * sameLine);
+            squares[static_cast<size_t>(boundary)] += weight * cost * cost;
+        }
+    }
+    return std::sqrt(*std::min_element(squares.begin(), squares.end()) / pixels);
+}
+
+double StandingOut(const Transitions& changes) {
+    const double pixels = StripPixels(changes);
+    return std::min(AgainstStrongChanges(changes, pixels), AgainstLikestLine(changes, pixels));
 }
 
 }  // namespace
 
-double SeamScore(const SeamSums& sums) {
-    const double inside = Mean(sums.interior);
-    return inside == 0 ? 1 : Mean(sums.wrapEdge) / inside;
+Transitions::Transitions(std::vector<int> stripPixels, int boundaries)
+    : stripPixels_(std::move(stripPixels)),
+      boundaries_(boundaries),
+      changes_(stripPixels_.size() * static_cast<size_t>(boundaries), 0.0) {}
+
+double SeamScore(const AxisTransitions& transitions) {
+    return std::max(StandingOut(transitions.detail), StandingOut(transitions.average));
+}
+
+namespace {
+
+std::string OneDecimal(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    return std::string(text, end.ptr);
+}
+
+}  // namespace
+
+std::string SeamReportLine(const std::optional<SeamScores>& scores, int width, int height,
+                           const std::string& path) {
+    const std::string horizontal = scores ? OneDecimal(scores->horizontal) : "-";
+    const std::string vertical = scores ? OneDecimal(scores->vertical) : "-";
+    return horizontal + '\t' + vertical + '\t' + std::to_string(width) + 'x' +
+           std::to_string(height) + '\t' + path + '\n';
 }
 
 QString SeamsText(const std::optional<SeamScores>& scores) {

@@ -10,6 +10,10 @@ QString ListPositionText(int index, int count) {
     return shown + QStringLiteral(" / ") + locale.toString(count);
 }
 
+QString ScoringProgressText(int scored, int count) {
+    return QStringLiteral("Scoring %1 / %2").arg(scored).arg(count);
+}
+
 QString FileSizeText(int64_t bytes) { return QLocale().formattedDataSize(bytes, 1); }
 
 }  // namespace viewer

@@ -82,7 +82,10 @@ bool DecodeJob::requestOnceReady() {
     if (!helper_->readReady()) return false;
     ended_ = std::make_unique<QSocketNotifier>(helper_->exitNotice(), QSocketNotifier::Read);
     connect(ended_.get(), &QSocketNotifier::activated, this, [this] { helperEnded(); });
-    helper_->allowMemory(decoder_budget::MemoryFor(static_cast<std::uint64_t>(identity_.size), 0));
+    // Until the helper declares the picture's size, the largest picture's
+    // memory: the limits only ever go down.
+    helper_->limitMemory(
+        decoder_budget::MemoryFor(static_cast<std::uint64_t>(identity_.size), kMaxPixels));
     if (!SendToHelper(helper_->socket(), Kind::Request, file_.get()))
         throw DecodeError("the picture decoder could not be reached: " + ErrnoText(errno));
     file_.close();  // the helper holds its own copy now
@@ -98,17 +101,21 @@ void DecodeJob::readAnswers() {
             switch (packet->header.kind) {
                 case Kind::Declared: {
                     const Message& size = packet->header;
-                    if (declaredBytes_ != 0 || size.width == 0 || size.height == 0)
+                    if (declared_ || (size.width == 0) != (size.height == 0))
                         throw DecodeError("the picture decoder gave an unusable answer (size)");
+                    declared_ = true;
                     // A header claiming more than the limit gets no more than
-                    // the largest picture; the decoder itself says why it fails.
+                    // the largest picture; the decoder itself says why it
+                    // fails. None (0 × 0) gets the memory of none.
                     const std::uint64_t pixels = std::min<std::uint64_t>(
                         std::uint64_t{size.width} * size.height, kMaxPixels);
-                    declaredBytes_ = pixels * 4;
-                    helper_->allowMemory(decoder_budget::MemoryFor(
+                    helper_->limitMemory(decoder_budget::MemoryFor(
                         static_cast<std::uint64_t>(identity_.size), pixels));
+                    if (pixels != 0) helper_->limitCpuTime(decoder_budget::CpuSecondsFor(pixels));
                     // A helper gone meanwhile is told of by its end.
                     static_cast<void>(SendToHelper(helper_->socket(), Kind::Allowed));
+                    if (pixels == 0) break;
+                    declaredBytes_ = pixels * 4;
                     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - started_);
                     deadline_.start(

@@ -18,9 +18,9 @@ namespace platform::picture {
 // One picture file being decoded by one helper, driven by the event loop: the
 // file's descriptor goes out with the request once the helper is Ready, the helper's answers come
 // in as the socket turns readable, and a helper that ends without an answer or passes its deadline
-// fails the job. The deadline and the helper's limits grow once the helper has declared the
-// picture's size. The job says when the size is declared and when it is done; whoever started
-// it (the spare helpers' pool) listens.
+// fails the job. The helper's limits start at the largest picture's and shrink to the picture's
+// once the helper has declared its size, which the deadline grows with. The job says when the size
+// is declared and when it is done; whoever started it (the spare helpers' pool) listens.
 class DecodeJob : public QObject {
     Q_OBJECT
   public:
@@ -68,6 +68,7 @@ class DecodeJob : public QObject {
     QSocketNotifier answers_;
     std::unique_ptr<QSocketNotifier> ended_;  // once the helper is Ready
     QTimer deadline_;
+    bool declared_ = false;
     std::uint64_t declaredBytes_ = 0;
     bool finished_ = false;
     bool abandoned_ = false;

@@ -6,16 +6,23 @@
 // What one decoder helper may take: room for its libraries and threads, the
 // file it reads, and for each declared pixel the decoded picture, its copy in
 // the answer and one intermediate of up to 64 bits (16-bit PNGs, float
-// pictures); and a wall-clock deadline that grows with the pixel count, so a
-// slow machine still decodes the largest picture while a stalled helper is
-// stopped in seconds.
+// pictures); CPU time, all threads together, of a fixed part for any file and
+// more with every declared pixel; and a wall-clock deadline that grows with
+// the pixel count, so a slow machine still decodes the largest picture while
+// a stalled helper is stopped in seconds.
 namespace platform::picture::decoder_budget {
 
 inline constexpr std::uint64_t kBaseMemoryBytes = std::uint64_t{2} << 30;
+// The most a helper may take, whatever its file: the fork server's limit, which
+// every helper starts with.
 inline constexpr std::uint64_t kMemoryCeilingBytes = std::uint64_t{10} << 30;
 inline constexpr std::chrono::milliseconds kBaseWallClock{10'000};
 // One more second for every 4 million pixels: 74 s for 16384 × 16384.
 inline constexpr std::uint64_t kPixelsPerSecond = 4'000'000;
+inline constexpr int kBaseCpuSeconds = 2;
+// A decoder manages well over this many pixels a CPU second, even Qt's
+// slowest: 34 s for 16384 × 16384.
+inline constexpr std::uint64_t kPixelsPerCpuSecond = std::uint64_t{8} << 20;
 
 // The most picture memory a spare helper keeps ready while it waits for its
 // request: a 4096 × 4096 picture's. Two spares idle with it; more would weigh
@@ -24,6 +31,11 @@ inline constexpr std::uint64_t kMostReadyBytes = std::uint64_t{64} << 20;
 
 inline std::uint64_t MemoryFor(std::uint64_t fileBytes, std::uint64_t declaredPixels) {
     return kBaseMemoryBytes + 2 * fileBytes + declaredPixels * 16;
+}
+
+inline int CpuSecondsFor(std::uint64_t declaredPixels) {
+    return kBaseCpuSeconds +
+           static_cast<int>((declaredPixels + kPixelsPerCpuSecond - 1) / kPixelsPerCpuSecond);
 }
 
 inline std::chrono::milliseconds WallClockFor(std::uint64_t declaredPixels,

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -41,9 +42,23 @@ constexpr int kReadyWaitMilliseconds = 2000;
 using protocol::Kind;
 using protocol::Message;
 
-bool SetLimit(pid_t pid, __rlimit_resource resource, rlim_t soft, rlim_t hard) {
-    const rlimit limit{soft, hard};
+// Sets `resource` of `pid` to `value`, hard and soft alike, unless it is
+// lower already: a hard limit raised takes CAP_SYS_RESOURCE, and a soft one
+// below the hard would leave room for the process to raise it itself.
+bool LowerLimit(pid_t pid, __rlimit_resource resource, rlim_t value) {
+    rlimit limit{};
+    if (prlimit(pid, resource, nullptr, &limit) != 0) return false;
+    limit.rlim_cur = limit.rlim_max = std::min(value, limit.rlim_max);
     return prlimit(pid, resource, &limit, nullptr) == 0;
+}
+
+// Whole CPU seconds `pid` has used, all its threads together, rounded up.
+std::optional<rlim_t> CpuSecondsUsed(pid_t pid) {
+    clockid_t clock{};
+    timespec used{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0)
+        return std::nullopt;
+    return static_cast<rlim_t>(used.tv_sec) + (used.tv_nsec > 0 ? 1 : 0);
 }
 
 // AddressSanitizer reserves terabytes of address space for its shadow as a
@@ -75,7 +90,7 @@ struct SpawnSetup {
 }  // namespace
 
 std::unique_ptr<DecoderProcess> DecoderProcess::Spawn(const BytePath& program, rlim_t memoryBytes,
-                                                      rlim_t memoryCeilingBytes) {
+                                                      int cpuSeconds) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) ThrowStartFailure(errno);
     UniqueFd viewerEnd(ends[0]);
@@ -103,12 +118,11 @@ std::unique_ptr<DecoderProcess> DecoderProcess::Spawn(const BytePath& program, r
     const int error =
         posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv, environ);
     if (error != 0) ThrowStartFailure(error);
-    std::unique_ptr<DecoderProcess> process(
-        new DecoderProcess(pid, std::move(viewerEnd), memoryCeilingBytes));
+    std::unique_ptr<DecoderProcess> process(new DecoderProcess(pid, std::move(viewerEnd)));
     // The program reads nothing of a picture before its first request, which
     // comes only after these limits are in force.
-    if (!process->pidFd_.valid() || !process->allowMemory(memoryBytes) ||
-        !SetLimit(pid, RLIMIT_CORE, 0, 0)) {
+    if (!process->pidFd_.valid() || !process->limitMemory(memoryBytes) ||
+        !process->limitCpuTime(cpuSeconds) || !LowerLimit(pid, RLIMIT_CORE, 0)) {
         const int failure = errno;
         process->end();
         ThrowStartFailure(failure);
@@ -116,18 +130,11 @@ std::unique_ptr<DecoderProcess> DecoderProcess::Spawn(const BytePath& program, r
     return process;
 }
 
-DecoderProcess::DecoderProcess(pid_t pid, UniqueFd socket, rlim_t memoryCeilingBytes)
-    : pid_(pid),
-      starter_(getpid()),
-      socket_(std::move(socket)),
-      pidFd_(OpenPidFd(pid)),
-      memoryCeilingBytes_(memoryCeilingBytes) {}
+DecoderProcess::DecoderProcess(pid_t pid, UniqueFd socket)
+    : pid_(pid), starter_(getpid()), socket_(std::move(socket)), pidFd_(OpenPidFd(pid)) {}
 
-DecoderProcess::DecoderProcess(UniqueFd socket, rlim_t memoryCeilingBytes)
-    : starter_(getpid()),
-      socket_(std::move(socket)),
-      memoryCeilingBytes_(memoryCeilingBytes),
-      forked_(true) {}
+DecoderProcess::DecoderProcess(UniqueFd socket)
+    : starter_(getpid()), socket_(std::move(socket)), forked_(true) {}
 
 DecoderProcess::~DecoderProcess() { end(); }
 
@@ -170,10 +177,14 @@ bool DecoderProcess::hasEnded() const {
     return poll(&watched, 1, 0) > 0 && (started() || (watched.revents & POLLHUP) != 0);
 }
 
-bool DecoderProcess::allowMemory(rlim_t bytes) {
-    return started() && !reaped_ &&
-           (!kAddressSpaceLimited ||
-            SetLimit(pid_, RLIMIT_AS, std::min(bytes, memoryCeilingBytes_), memoryCeilingBytes_));
+bool DecoderProcess::limitMemory(rlim_t bytes) {
+    return started() && !reaped_ && (!kAddressSpaceLimited || LowerLimit(pid_, RLIMIT_AS, bytes));
+}
+
+bool DecoderProcess::limitCpuTime(int seconds) {
+    if (!started() || reaped_) return false;
+    const std::optional<rlim_t> used = CpuSecondsUsed(pid_);
+    return used && LowerLimit(pid_, RLIMIT_CPU, *used + static_cast<rlim_t>(seconds));
 }
 
 bool DecoderProcess::startedHere() const { return starter_ == getpid(); }

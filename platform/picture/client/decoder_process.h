@@ -14,18 +14,20 @@ namespace platform::picture {
 // helper it forked, a child of the viewer all the same, each in its own
 // process group with the viewer's end of a SOCK_SEQPACKET socket as its only
 // way out. A helper is known by its socket until it says Ready with its
-// process ID. Its address space is limited from here, as a soft limit under a
-// fixed ceiling, so the viewer can raise it once a picture's declared size is
-// known (the helper keeps its own CPU allowance, which it can only lower). The
-// whole group is killed and the process reaped when this object goes away.
+// process ID. Its address space and CPU time are limited from here, hard and
+// soft alike, so that nothing the process does can raise them: they start at
+// what the largest picture needs and only ever go down, to what the picture
+// at hand needs once its size is known. The whole group is killed and the
+// process reaped when this object goes away.
 class DecoderProcess {
   public:
-    // Starts `program` with these limits, which the helpers it forks inherit.
-    // Throws DecodeError when it can't be started.
+    // Starts `program` with these limits, which the helpers it forks inherit
+    // (each counts its CPU time from its fork). Throws DecodeError when it
+    // can't be started.
     static std::unique_ptr<DecoderProcess> Spawn(const BytePath& program, rlim_t memoryBytes,
-                                                 rlim_t memoryCeilingBytes);
+                                                 int cpuSeconds);
     // A helper the fork server is forking on the other end of `socket`.
-    DecoderProcess(UniqueFd socket, rlim_t memoryCeilingBytes);
+    explicit DecoderProcess(UniqueFd socket);
     ~DecoderProcess();
     DecoderProcess(const DecoderProcess&) = delete;
     DecoderProcess& operator=(const DecoderProcess&) = delete;
@@ -41,9 +43,12 @@ class DecoderProcess {
     int exitNotice() const { return pidFd_.get(); }
     // Whether the process has ended, or a helper's socket closed unstarted.
     bool hasEnded() const;
-    // Raises the address-space limit, never past its ceiling; false when
-    // the process is gone.
-    bool allowMemory(rlim_t bytes);
+    // Lowers the address-space limit to `bytes`, or leaves it lower; false
+    // when the process is gone.
+    bool limitMemory(rlim_t bytes);
+    // Lowers the CPU limit to `seconds` more than the process has used, or
+    // leaves it lower; the process is killed there. False when it is gone.
+    bool limitCpuTime(int seconds);
     // Kills the group and reaps the process; returns its wait status. In a
     // forked copy of the viewer, which can't reap it, only lets go of it.
     int end();
@@ -59,7 +64,7 @@ class DecoderProcess {
     static void ReapDismissed();
 
   private:
-    DecoderProcess(pid_t pid, UniqueFd socket, rlim_t memoryCeilingBytes);
+    DecoderProcess(pid_t pid, UniqueFd socket);
     // Reaps the dismissed processes that have ended.
     static void ReapEndedDismissed();
     // Takes `pid` for this helper's, when it is a child of this process.
@@ -72,7 +77,6 @@ class DecoderProcess {
     pid_t starter_;
     UniqueFd socket_;
     UniqueFd pidFd_;
-    rlim_t memoryCeilingBytes_;
     // A helper the server forked (not the server itself).
     bool forked_ = false;
     int status_ = 0;

@@ -18,6 +18,7 @@
 #include "platform/picture/client/decoder_budget.h"
 #include "platform/picture/protocol/decoder_protocol.h"
 #include "platform/picture/shared/decode_error.h"
+#include "platform/picture/shared/picture_limits.h"
 
 namespace platform::picture {
 namespace {
@@ -82,9 +83,11 @@ DecoderProcess& ForkServerOf(const BytePath& program) {
     std::optional<ProgramProcess>& server = ForkServer();
     if (!server || !Usable(*server, program)) {
         server.reset();
-        server =
-            ProgramProcess{program, DecoderProcess::Spawn(program, decoder_budget::kBaseMemoryBytes,
-                                                          decoder_budget::kMemoryCeilingBytes)};
+        // Its limits are those its helpers start with, a picture's
+        // request and size then lower them.
+        server = ProgramProcess{program,
+                                DecoderProcess::Spawn(program, decoder_budget::kMemoryCeilingBytes,
+                                                      decoder_budget::CpuSecondsFor(kMaxPixels))};
     }
     return *server->process;
 }
@@ -116,8 +119,7 @@ std::unique_ptr<DecoderProcess> NewHelper(const BytePath& program, std::uint64_t
         ForkServer().reset();
         SendStart(ForkServerOf(program), helperEnd.get(), readyBytes);
     }
-    return std::make_unique<DecoderProcess>(std::move(viewerEnd),
-                                            decoder_budget::kMemoryCeilingBytes);
+    return std::make_unique<DecoderProcess>(std::move(viewerEnd));
 }
 
 // The oldest spare of `program` still waiting for its request (the likeliest

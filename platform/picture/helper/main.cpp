@@ -1,10 +1,12 @@
 // mosaivo-decoder: the fork server of the viewer's decoder helpers. Started
 // by the viewer with its end of a SOCK_SEQPACKET socket as descriptor 3 (see
 // decoder_protocol.h), it loads every codec, then forks a helper for each
-// Start. A helper enters a seccomp sandbox, makes ready the memory of the
-// picture the Start expects, says Ready, waits for the request with the
-// file's descriptor, answers with the pixels or the reason they could not be
-// had, and exits.
+// Start. A helper gives up every privilege and enters a seccomp sandbox,
+// makes ready the memory of the picture the Start expects, says Ready, waits
+// for the request with the file's descriptor, says the picture's size and
+// waits for the viewer to fit its limits to it, answers with the pixels or
+// the reason they could not be had, and exits. Its limits are the viewer's
+// to set, hard and soft alike: the helper can't change them.
 //
 // A helper's exit status: 0 once the answer is sent; 1 when the viewer is gone
 // before that; 2 when the request was malformed; 3 when the sandbox could not
@@ -19,7 +21,6 @@
 #include "platform/core/worker_pool.h"
 #include "platform/picture/codecs/decode_picture.h"
 #include "platform/picture/helper/codec_warm_up.h"
-#include "platform/picture/helper/cpu_allowance.h"
 #include "platform/picture/helper/fork_server.h"
 #include "platform/picture/helper/sandbox.h"
 #include "platform/picture/helper/sealed_pixels.h"
@@ -57,9 +58,9 @@ bool Answer(int file) {
     try {
         const picture::PictureContent picture(file);
         const std::string_view content = picture.bytes();
-        const std::optional<QSize> declared = picture::DeclaredPictureSize(content);
-        if (declared && !DeclareSize(*declared)) return false;
-        LimitCpuTime(CpuSecondsFor(declared));
+        // 0 × 0 when the header gives no size: the viewer's limits follow
+        // either way before anything is decoded.
+        if (!DeclareSize(picture::DeclaredPictureSize(content).value_or(QSize(0, 0)))) return false;
         picture::DecodedTexture texture = picture::DecodeTextureBytes(content);
         for (QImage& image : texture.images) image = InTransferFormat(std::move(image));
         return SendPicture(SealPixels(std::move(texture)));
@@ -74,7 +75,6 @@ bool Answer(int file) {
 
 // One helper's whole life, from the fork on.
 int DecodeOnePicture(std::uint64_t readyBytes) {
-    LimitCpuTime(CpuSecondsFor(std::nullopt));
     if (!EnterSandbox()) return kNoSandbox;
     // The pool's threads start here, inside the sandbox, and wait with the
     // helper: a decode then wakes them onto idle cores, where threads
@@ -92,8 +92,6 @@ int DecodeOnePicture(std::uint64_t readyBytes) {
 }  // namespace
 
 int main() {
-    // A CPU-bound fault in loading still ends.
-    LimitCpuTime(CpuSecondsFor(std::nullopt));
     WarmUpCodecs();
     // Pictures leave in the memory files they were decoded into.
     PlaceLargeImagesInMemoryFiles();

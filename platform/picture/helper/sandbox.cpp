@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "platform/picture/helper/privileges.h"
 #include "platform/picture/protocol/decoder_protocol.h"
 
 namespace platform::picture::helper {
@@ -83,8 +84,6 @@ bool AddRules(const Filter& filter) {
            // clone3 passes its flags in memory, out of the filter's sight; told
            // it does not exist, glibc falls back to clone.
            seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0 &&
-           // Lowering this process's own CPU limit.
-           Allow(filter, SCMP_SYS(prlimit64), {Argument(0, SCMP_CMP_EQ, 0)}) &&
            // Qt names the threads of its pool.
            Allow(filter, SCMP_SYS(prctl), {Argument(0, SCMP_CMP_EQ, PR_SET_NAME)}) &&
            // abort() signals its own thread.
@@ -94,6 +93,7 @@ bool AddRules(const Filter& filter) {
 }  // namespace
 
 bool EnterSandbox() {
+    if (!DropPrivileges()) return false;
     const Filter filter(seccomp_init(SCMP_ACT_KILL_PROCESS));
     if (!filter) return false;
     // Every thread, including those the libraries started while loading.

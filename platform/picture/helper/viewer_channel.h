@@ -16,9 +16,9 @@ namespace platform::picture::helper {
 // descriptors, other ancillary data).
 UniqueFd ReceiveRequest();
 
-// Says the picture's size, then waits for the viewer's Allowed: the memory
-// limit is raised for the picture only then. False when the viewer is gone
-// or says anything else.
+// Says the picture's size (0 × 0 when the file gives none), then waits for
+// the viewer's Allowed: the viewer fits the helper's limits to it first.
+// False when the viewer is gone or says anything else.
 bool DeclareSize(QSize size);
 // The picture: its sealed images and where each lies.
 bool SendPicture(const SealedPicture& picture);

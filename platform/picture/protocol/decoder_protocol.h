@@ -17,11 +17,13 @@
 //  helper → viewer  Ready, its process ID in `bytes`, once it is sandboxed and
 //                   that memory is had, before it reads anything.
 //  viewer → helper  Request, with the picture file's descriptor (read-only).
-//  helper → viewer  Declared once the file's header gives the picture's size
-//                   (optional: the viewer's memory limit and deadline grow
-//                   with it),
-//  viewer → helper  Allowed, once that limit is raised: the helper decodes
-//                   only then,
+//  helper → viewer  Declared, with the picture's size as the file's header
+//                   gives it, 0 × 0 when it gives none: the viewer fits the
+//                   helper's memory and CPU limits and its deadline to it
+//                   (a helper that never declares keeps the allowance of the
+//                   largest picture),
+//  viewer → helper  Allowed, once those limits are in force: the helper
+//                   decodes only then,
 //  helper → viewer  then one final Picture or Failure.
 //
 // A server that cannot fork closes the helper's socket unanswered. Picture

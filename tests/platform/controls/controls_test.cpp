@@ -87,6 +87,30 @@ TEST(FileListBoxTest, SettingPathOrPatternLeavesNothingSelectedAndAFailureChange
     EXPECT_THROW(list.setListIndex(2), Failure);
 }
 
+TEST(FileListBoxTest, AnOrderOfTheCallersHoldsForEveryReadingAndKeepsTheSelection) {
+    testsupport::TempFolder folder;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) folder.write(name, "x");
+    FileListBox list;
+    list.setPath(folder.path());
+    list.setListIndex(0);
+    std::string last = "c.bmp";  // listed first, then the others in reverse
+    list.setOrder([&](const std::string& a, const std::string& b) {
+        return (a == last) != (b == last) ? a == last : a > b;
+    });
+    EXPECT_EQ(list.listedNames(), (std::vector<std::string>{"c.bmp", "b.bmp", "a.bmp"}));
+    EXPECT_EQ(list.fileName(), "a.bmp");
+    last = "a.bmp";
+    list.reorder();
+    EXPECT_EQ(list.listedNames(), (std::vector<std::string>{"a.bmp", "c.bmp", "b.bmp"}));
+    EXPECT_EQ(list.fileName(), "a.bmp");
+    folder.write("d.bmp", "x");
+    EXPECT_TRUE(list.readAgain());
+    EXPECT_EQ(list.listedNames(), (std::vector<std::string>{"a.bmp", "d.bmp", "c.bmp", "b.bmp"}));
+    list.setOrder({});
+    EXPECT_EQ(list.listedNames(), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "d.bmp"}));
+    EXPECT_EQ(list.fileName(), "a.bmp");
+}
+
 TEST(FileListBoxTest, OnlyTheUsersSelectionRaisesClick) {
     testsupport::TempFolder folder;
     folder.write("a.bmp", "x");

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -25,28 +23,9 @@ using testsupport::ReadFileBytes;
 using trashtest::Canonical;
 using trashtest::Entries;
 using trashtest::Exists;
-
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-// Runs a tool to its end in `folder`, feeding it `input`.
-ToolRun RunTool(const QString& program, const QStringList& arguments, const std::string& folder,
-                const std::string& input = {}) {
-    QProcess process;
-    process.setWorkingDirectory(QString::fromStdString(folder));
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted()) return {};
-    process.write(input.data(), static_cast<qint64>(input.size()));
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAll().toStdString()};
-}
-
-bool Missing(const char* tool) { return QStandardPaths::findExecutable(tool).isEmpty(); }
+using trashtest::Missing;
+using trashtest::RunTool;
+using trashtest::ToolRun;
 
 class trash_Interop : public testing::Test {
   protected:

@@ -166,6 +166,21 @@ INSTANTIATE_TEST_SUITE_P(
                     trashtest::WriteFile(FolderOf(entry), "file");
                 },
                 "no longer exists", true},
+        Refusal{"FolderReplacedByASymlinkToAnotherFolder",
+                [](const TrashEntry& entry) {
+                    const std::string folder = FolderOf(entry);
+                    ASSERT_EQ(std::rename(folder.c_str(), (folder + "-moved").c_str()), 0);
+                    ASSERT_EQ(mkdir((folder + "-elsewhere").c_str(), 0700), 0);
+                    ASSERT_EQ(symlink((folder + "-elsewhere").c_str(), folder.c_str()), 0);
+                },
+                "was replaced by a symbolic link since", true},
+        Refusal{"FolderReplacedByAnotherFolder",
+                [](const TrashEntry& entry) {
+                    const std::string folder = FolderOf(entry);
+                    ASSERT_EQ(std::rename(folder.c_str(), (folder + "-moved").c_str()), 0);
+                    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+                },
+                "was replaced by another folder since", true},
         Refusal{"RestoredByAnotherProgram",
                 [](const TrashEntry& entry) {
                     ASSERT_EQ(std::rename((entry.trashFolder + "/files/stone.bmp").c_str(),

@@ -14,6 +14,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include <QProcess>
+#include <QStandardPaths>
+
 namespace trashtest {
 
 ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
@@ -54,7 +57,8 @@ ScopedTmpfs::ScopedTmpfs(const std::string& folder)
 ScopedBindMount::ScopedBindMount(const std::string& source, const std::string& folder)
     : ScopedMount(folder, source.c_str(), nullptr, MS_BIND, nullptr) {}
 
-ScopedHomeTrash::ScopedHomeTrash() : env_("XDG_DATA_HOME", data_.path()) {}
+ScopedHomeTrash::ScopedHomeTrash()
+    : dataEnv_("XDG_DATA_HOME", data_.path()), stateEnv_("XDG_STATE_HOME", state_.path()) {}
 
 platform::FailureReport RecordMessages(std::vector<QString>& texts) {
     return [&texts](const QString& text, const QString&) { texts.push_back(text); };
@@ -98,5 +102,21 @@ bool Exists(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0;
 }
+
+ToolRun RunTool(const QString& program, const QStringList& arguments, const std::string& folder,
+                const std::string& input) {
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(folder));
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted()) return {};
+    process.write(input.data(), static_cast<qint64>(input.size()));
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAll().toStdString()};
+}
+
+bool Missing(const char* tool) { return QStandardPaths::findExecutable(tool).isEmpty(); }
 
 }  // namespace trashtest

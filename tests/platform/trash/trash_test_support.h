@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/trash/file_operation.h"
 #include "platform/trash/trash.h"
@@ -61,17 +62,21 @@ class ScopedBindMount : public ScopedMount {
     ScopedBindMount(const std::string& source, const std::string& folder);
 };
 
-// A home trash of its own: XDG_DATA_HOME points into a fresh temporary folder
-// (on the same file system as other temporary folders) for the scope.
+// A home trash of its own, and a state folder for the journals of moves into
+// it: XDG_DATA_HOME and XDG_STATE_HOME point into fresh temporary folders (on
+// the same file system as other temporary folders) for the scope.
 class ScopedHomeTrash {
   public:
     ScopedHomeTrash();
     std::string trashFolder() const { return data_.path() + "/Trash"; }
     const std::string& dataHome() const { return data_.path(); }
+    std::string journalFolder() const { return state_.path() + "/mosaivo"; }
 
   private:
     testsupport::TempFolder data_;
-    ScopedEnv env_;
+    testsupport::TempFolder state_;
+    ScopedEnv dataEnv_;
+    ScopedEnv stateEnv_;
 };
 
 // A failure report that records the texts instead of showing them.
@@ -87,5 +92,18 @@ std::string WriteFile(const std::string& path, const std::string& bytes);
 std::string InfoText(const platform::TrashResult& result);
 // True when something (a dangling symlink included) is at `path`.
 bool Exists(const std::string& path);
+
+// What a command-line tool printed (output and errors together) and its exit
+// code, -1 when it did not run to its end.
+struct ToolRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs a tool to its end in `folder`, feeding it `input`.
+ToolRun RunTool(const QString& program, const QStringList& arguments, const std::string& folder,
+                const std::string& input = {});
+// True when `tool` is not on PATH.
+bool Missing(const char* tool);
 
 }  // namespace trashtest

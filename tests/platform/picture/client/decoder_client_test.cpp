@@ -21,6 +21,7 @@
 #include "platform/picture/client/decode_ahead.h"
 #include "platform/picture/client/decoder_start.h"
 #include "platform/picture/client/load_picture.h"
+#include "platform/picture/shared/picture_limits.h"
 #include "tests/platform/picture/picture_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -157,6 +158,44 @@ TEST(SpareDecoders, KeepReadyTheMemoryOfThePictureLastDeclared) {
     unsetenv("MOSAIVO_FAKE_DECODER");
     platform::picture::ExpectPicturesOf(0);
     StopSpareDecoder();
+}
+
+// A helper's memory and CPU limits are hard as well as soft, so nothing it
+// does can raise them; they start at the largest picture's and come down to
+// the picture's once its size is declared, before it is allowed to decode.
+TEST(DecoderLimits, AreAsHardAsTheyAreSoftAndShrinkToTheDeclaredPicture) {
+    namespace budget = platform::picture::decoder_budget;
+    testsupport::TempFolder folder;
+    const std::string bmp = picturetest::SolidBmp(3, 2, kColour);
+    const std::string file = folder.write("a.bmp", bmp);
+    setenv("MOSAIVO_FAKE_DECODER", "tells_limits", 1);
+    const ScopedOverride<DecoderOverrides> fake(
+        {.program = kFakeDecoder, .baseDeadline = std::nullopt});
+    StopSpareDecoder();
+    const std::string message = FailureOf(file);
+    unsetenv("MOSAIVO_FAKE_DECODER");
+    StopSpareDecoder();
+
+    unsigned long long requested[4], allowed[4];
+    ASSERT_EQ(std::sscanf(message.substr(message.find("requested")).c_str(),
+                          "requested memory %llu/%llu cpu %llu/%llu allowed memory %llu/%llu cpu "
+                          "%llu/%llu",
+                          &requested[0], &requested[1], &requested[2], &requested[3], &allowed[0],
+                          &allowed[1], &allowed[2], &allowed[3]),
+              8)
+        << message;
+    for (const unsigned long long* limits : {requested, allowed}) {
+        EXPECT_EQ(limits[0], limits[1]) << "memory, soft and hard: " << message;
+        EXPECT_EQ(limits[2], limits[3]) << "CPU, soft and hard: " << message;
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(requested[0], budget::MemoryFor(bmp.size(), platform::picture::kMaxPixels));
+    EXPECT_EQ(allowed[0], budget::MemoryFor(bmp.size(), 4 * 4));
+#endif
+    EXPECT_LE(requested[2], static_cast<unsigned long long>(
+                                budget::CpuSecondsFor(platform::picture::kMaxPixels) + 1));
+    // What it had used, at most a second, and the allowance of 16 pixels.
+    EXPECT_LE(allowed[2], static_cast<unsigned long long>(budget::CpuSecondsFor(4 * 4) + 1));
 }
 
 class DecodedAhead : public testing::Test {

@@ -4,6 +4,7 @@
 // picture.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <unistd.h>
@@ -27,6 +28,26 @@ constexpr std::uint32_t kStride = kSide * 4;
 
 void Send(const void* bytes, std::size_t size, int fd = -1) {
     platform::SendPacket(kSocket, std::string_view(static_cast<const char*>(bytes), size), fd);
+}
+
+// A Failure with `reason`.
+void Fail(const std::string& reason) {
+    protocol::Message failure{};
+    failure.magic = protocol::kMagic;
+    failure.kind = protocol::Kind::Failure;
+    failure.bytes = reason.size();
+    const std::string packet =
+        std::string(reinterpret_cast<const char*>(&failure), sizeof failure) + reason;
+    Send(packet.data(), packet.size());
+}
+
+// "memory SOFT/HARD cpu SOFT/HARD": this process's limits.
+std::string Limits() {
+    rlimit memory{}, cpu{};
+    getrlimit(RLIMIT_AS, &memory);
+    getrlimit(RLIMIT_CPU, &cpu);
+    return "memory " + std::to_string(memory.rlim_cur) + "/" + std::to_string(memory.rlim_max) +
+           " cpu " + std::to_string(cpu.rlim_cur) + "/" + std::to_string(cpu.rlim_max);
 }
 
 // Pixels of `length` bytes, all one colour, sealed or not.
@@ -71,16 +92,18 @@ int Misbehave(std::uint64_t readyBytes) {
     if (mode == "pixels_not_sealed") AnswerPicture(kBytes, kBytes, false);
     if (mode == "claims_another_size") AnswerPicture(kBytes * 2, kBytes * 2, true);
     if (mode == "ends_without_answer") return 0;
-    if (mode == "tells_ready_bytes") {
-        // The memory its Start asked it to keep ready, as its failure.
-        const std::string reason = "ready " + std::to_string(readyBytes);
-        protocol::Message failure{};
-        failure.magic = protocol::kMagic;
-        failure.kind = protocol::Kind::Failure;
-        failure.bytes = reason.size();
-        const std::string packet =
-            std::string(reinterpret_cast<const char*>(&failure), sizeof failure) + reason;
-        Send(packet.data(), packet.size());
+    // The memory its Start asked it to keep ready, as its failure.
+    if (mode == "tells_ready_bytes") Fail("ready " + std::to_string(readyBytes));
+    if (mode == "tells_limits") {
+        // Its limits as the request found them, then once a 4 × 4 picture
+        // is declared and allowed, as its failure.
+        const std::string requested = Limits();
+        const protocol::Message declared{
+            protocol::kMagic, protocol::Kind::Declared, kSide, kSide, {}, 0, 0};
+        Send(&declared, sizeof declared);
+        char allowed[64];
+        if (recv(kSocket, allowed, sizeof allowed, 0) <= 0) return 2;
+        Fail("requested " + requested + " allowed " + Limits());
     }
     if (mode == "takes_all_memory") {
         for (;;) {

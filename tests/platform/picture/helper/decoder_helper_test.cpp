@@ -3,6 +3,7 @@
 // sealed memory file of exactly their size, or as the loader's reason.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -103,7 +106,9 @@ TEST_P(EveryFormat, ComesBackInASealedMemoryFileAsDecodedInProcess) {
     ASSERT_EQ(fstat(answer.pixels.get(), &info), 0);
     EXPECT_EQ(std::uint64_t(info.st_size), answer.final->bytes);
     EXPECT_EQ(answer.final->bytes, std::uint64_t{answer.final->stride} * answer.final->height);
-    if (answer.declared) {
+    // Declared before it was decoded: 0 × 0 when the header gives no size.
+    ASSERT_TRUE(answer.declared);
+    if (answer.declared->width != 0) {
         EXPECT_EQ(answer.declared->width, answer.final->width);
         EXPECT_EQ(answer.declared->height, answer.final->height);
     }
@@ -176,17 +181,52 @@ TEST_F(DecoderHelper, RefusesARequestOfAnotherKindOrWithoutAFile) {
     }
 }
 
-// The viewer raises the helper's memory limit for the declared size before
-// it says Allowed; a helper that decoded before that could fail for want of
-// memory it was about to be given.
+// The viewer fits the helper's limits to the declared size before it says
+// Allowed, also to no size (0 × 0) when the header gives none; a helper that
+// decoded before that would decode under the largest picture's allowance.
 TEST_F(DecoderHelper, DecodesOnlyOnceTheViewerAllowsIt) {
-    const platform::UniqueFd file(
-        open(folder_.write("p", SolidBmp(3, 2, kColour)).c_str(), O_RDONLY));
-    const DecoderAnswer answer = RunDecoder(kHelper, file.get(), {.withholdAllowance = true});
-    ASSERT_TRUE(answer.declared);
-    EXPECT_EQ(answer.declared->width, 3u);
-    EXPECT_FALSE(answer.final);
-    EXPECT_TRUE(WIFEXITED(answer.status) && WEXITSTATUS(answer.status) == 1) << answer.status;
+    struct Case {
+        std::string bytes;
+        std::uint32_t width;
+    };
+    for (const Case& test : {Case{SolidBmp(3, 2, kColour), 3}, Case{"no picture at all", 0}}) {
+        const platform::UniqueFd file(open(folder_.write("p", test.bytes).c_str(), O_RDONLY));
+        const DecoderAnswer answer = RunDecoder(kHelper, file.get(), {.withholdAllowance = true});
+        ASSERT_TRUE(answer.declared);
+        EXPECT_EQ(answer.declared->width, test.width);
+        EXPECT_FALSE(answer.final);
+        EXPECT_TRUE(WIFEXITED(answer.status) && WEXITSTATUS(answer.status) == 1) << answer.status;
+    }
+}
+
+// The value of `field` in a /proc/<pid>/status text.
+std::string StatusField(const std::string& status, const std::string& field) {
+    const std::size_t start = status.find("\n" + field + ":\t");
+    if (start == std::string::npos) return "missing";
+    const std::size_t value = start + field.size() + 3;
+    return status.substr(value, status.find('\n', value) - value);
+}
+
+// Run as root, as CI and some users run it, the helper gives up every
+// capability before it reads anything of the picture, and still decodes.
+TEST_F(DecoderHelper, StartedAsRootHoldsNoCapabilityAndStillDecodes) {
+    if (geteuid() != 0) GTEST_SKIP() << "run as root to see the helper give up its capabilities";
+    const std::string bytes = SolidBmp(3, 2, kColour);
+    const DecoderAnswer answer = run(bytes);
+    for (const char* field : {"CapInh", "CapPrm", "CapEff", "CapAmb"})
+        EXPECT_EQ(StatusField(answer.readyStatus, field), "0000000000000000") << field;
+    // The bounding set empties only with CAP_SETPCAP, which a root without
+    // every capability (in some containers) may lack too.
+    std::ifstream ownStatus("/proc/self/status");
+    const std::string own(std::istreambuf_iterator<char>(ownStatus), {});
+    if (std::stoull(StatusField(own, "CapEff"), nullptr, 16) & (1ull << CAP_SETPCAP)) {
+        EXPECT_EQ(StatusField(answer.readyStatus, "CapBnd"), "0000000000000000");
+    }
+    EXPECT_EQ(StatusField(answer.readyStatus, "NoNewPrivs"), "1");
+    EXPECT_EQ(StatusField(answer.readyStatus, "Seccomp"), "2");
+    ASSERT_TRUE(answer.final && answer.final->kind == protocol::Kind::Picture) << answer.reason;
+    EXPECT_EQ(MappedPicture(answer),
+              platform::picture::DecodePicture(QByteArray::fromStdString(bytes), "here"));
 }
 
 // A helper waiting for its request has the memory of the picture its Start

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -115,6 +116,8 @@ DecoderAnswer RunDecoder(const std::string& helper, int file, const DecoderRun& 
         StartHelper(server.get(), std::move(theirs), ours.get(), run.readyBytes);
     if (helperPid > 0) {
         answer.readyFiles = MappedPixelFiles(helperPid);
+        std::ifstream status("/proc/" + std::to_string(helperPid) + "/status");
+        answer.readyStatus.assign(std::istreambuf_iterator<char>(status), {});
         if (platform::SendPacket(ours.get(),
                                  run.rawRequest.value_or(Header(protocol::Kind::Request)), file))
             while (Receive(ours.get(), answer, run.withholdAllowance)) {

@@ -22,6 +22,8 @@ struct DecoderAnswer {
     // The inodes of the pixel memory files the helper had mapped when it said
     // Ready.
     std::vector<ino_t> readyFiles;
+    // Its /proc/<pid>/status as it said Ready: what it holds once sandboxed.
+    std::string readyStatus;
 };
 
 // How the conversation goes: the Start asks for `readyBytes` of picture

@@ -1,6 +1,8 @@
 // Enters the decoder helper's sandbox, then does what argv[1] names, so the
-// sandbox test can see which of these the filter lets through.
+// sandbox test can see which of these the filter lets through; or gives up
+// its privileges only, to show what the kernel then refuses by itself.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/picture/helper/privileges.h"
 #include "platform/picture/helper/sandbox.h"
 
 // LeakSanitizer's check at exit (in the asan-ubsan build) stops the process's
@@ -27,14 +30,28 @@ bool ReadAndWrite(const int ends[2]) {
     return echoed && read(ends[0], &got, 1) == 1 && got == 'x';
 }
 
+// The address-space limit as the viewer leaves a helper's, hard and soft
+// alike (far above what even AddressSanitizer's shadow takes), then raised.
+bool RaiseMemoryLimit() {
+    constexpr rlim_t kLimit = rlim_t{1} << 46;
+    rlimit limit{kLimit, kLimit};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return false;
+    limit.rlim_cur = limit.rlim_max = 2 * kLimit;
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) return 64;
     int ends[2];
     if (pipe(ends) != 0) return 65;  // made before: using it must work
-    if (!platform::picture::helper::EnterSandbox()) return 66;
     const std::string_view attempt = argv[1];
+    if (attempt == "raise_memory_limit_past_the_filter") {
+        if (!platform::picture::helper::DropPrivileges()) return 66;
+        return RaiseMemoryLimit() ? 10 : 11;
+    }
+    if (!platform::picture::helper::EnterSandbox()) return 66;
     if (attempt == "read_write") return ReadAndWrite(ends) ? 0 : 1;
     if (attempt == "open") return open("/etc/hostname", O_RDONLY) >= 0 ? 10 : 11;
     if (attempt == "socket") return socket(AF_UNIX, SOCK_STREAM, 0) >= 0 ? 10 : 11;
@@ -43,5 +60,6 @@ int main(int argc, char** argv) {
         return 11;
     }
     if (attempt == "fork") return fork() >= 0 ? 10 : 11;
+    if (attempt == "raise_memory_limit") return RaiseMemoryLimit() ? 10 : 11;
     return 64;
 }

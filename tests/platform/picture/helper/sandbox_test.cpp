@@ -1,5 +1,5 @@
-// The decoder helper's seccomp filter, entered by a probe that then tries
-// what a compromised codec would.
+// The decoder helper's sandbox, entered by a probe that then tries what a
+// compromised codec would.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,12 +31,21 @@ TEST_P(Forbidden, EndsTheProcessWithSigsys) {
     EXPECT_EQ(WTERMSIG(status), SIGSYS);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sandbox, Forbidden, testing::Values("open", "socket", "execve", "fork"));
+INSTANTIATE_TEST_SUITE_P(Sandbox, Forbidden,
+                         testing::Values("open", "socket", "execve", "fork", "raise_memory_limit"));
 
 TEST(Sandbox, LetsReadingWritingAndThreadsThrough) {
     const int status = RunProbe("read_write");
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The filter aside, a limit set hard as well as soft stays where it is: the
+// helper holds no capability to raise it, root or not.
+TEST(Sandbox, LeavesNoPrivilegeToRaiseALimitWith) {
+    const int status = RunProbe("raise_memory_limit_past_the_filter");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 11) << "the memory limit was raised";
 }
 
 }  // namespace
