@@ -41,3 +41,19 @@ convert -size 48x48 xc:'#3c3830' -fill '#8c8478' \
 # Sunset: a gradient from top to bottom; tiled, each copy's bottom row meets
 # the next one's top row at a hard line.
 convert -size 96x64 gradient:'#f0c040-#802050' -type TrueColor BMP3:sunset-seam.bmp
+
+# Grate as a run-length TGA with alpha, as game folders hold such textures: a
+# grid of bars, lit from the top left and riveted where they cross, over
+# transparent holes; one period is 32 × 32. Its rows are stored from the top:
+# ImageMagick stores a picture of no orientation of its own the other way up
+# from the bottom-left origin it names.
+convert -size 64x64 xc:none \
+    -fill '#5c6166' -draw 'rectangle 0,0 63,9' -draw 'rectangle 0,32 63,41' \
+    -draw 'rectangle 0,0 9,63' -draw 'rectangle 32,0 41,63' \
+    -fill '#8a9096' -draw 'rectangle 0,0 63,1' -draw 'rectangle 0,32 63,33' \
+    -draw 'rectangle 0,0 1,63' -draw 'rectangle 32,0 33,63' \
+    -fill '#3c4044' -draw 'rectangle 0,8 63,9' -draw 'rectangle 0,40 63,41' \
+    -draw 'rectangle 8,0 9,63' -draw 'rectangle 40,0 41,63' \
+    -fill '#a8aeb4' -draw 'circle 5,5 5,2' -draw 'circle 37,5 37,2' \
+    -draw 'circle 5,37 5,34' -draw 'circle 37,37 37,34' \
+    -orient TopLeft -compress RLE grate.tga

@@ -1,6 +1,7 @@
 #include "platform/core/user_folders.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>

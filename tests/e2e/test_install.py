@@ -21,6 +21,7 @@ INSTALLED_FILES = [
     "share/doc/mosaivo/README.md",
     "share/doc/mosaivo/copyright",
     "share/mosaivo/samples/bricks.bmp",
+    "share/mosaivo/samples/grate.tga",
     "share/mosaivo/samples/LICENSE",
     "share/icons/hicolor/scalable/apps/mosaivo.svg",
 ] + [f"share/icons/hicolor/{size}x{size}/apps/mosaivo.png" for size in ICON_SIZES]

@@ -1,11 +1,15 @@
-// The launcher offers the program for exactly the types the picture loader
-// reads, and for folders: "Open With" on anything else would only fail.
+// The launcher offers the program for exactly the types of the format table
+// (the picture loader's formats, under the names and aliases desktops use)
+// and for folders: "Open With" on anything else would only fail. The table,
+// not this machine's MIME database, is the measure: the databases of
+// desktops differ (KDE's adds image/x-hdr for .hdr).
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QImageReader>
-#include <QMimeDatabase>
 #include <QSet>
+#include <QStringList>
+
+#include "platform/picture/shared/picture_formats.h"
 
 namespace {
 
@@ -18,49 +22,26 @@ QStringList LauncherEntry(const QString& key) {
     return {};
 }
 
-// Aliases (image/x-bmp for image/bmp) count as the type they stand for.
-QSet<QString> Canonical(const QStringList& names) {
-    const QMimeDatabase types;
-    QSet<QString> canonical;
-    for (const QString& name : names) {
-        const QMimeType type = types.mimeTypeForName(name);
-        EXPECT_TRUE(type.isValid()) << name.toStdString() << " is no known type";
-        canonical.insert(type.name());
-    }
-    return canonical;
+QStringList TableTypes() {
+    QStringList types;
+    for (const platform::picture::PictureFormat& format : platform::picture::kPictureFormats)
+        for (const std::string_view type : platform::picture::ListEntries(format.mimeTypes))
+            types << QString::fromLatin1(type.data(), qsizetype(type.size()));
+    return types;
 }
 
-// Qt names some types its own way (image/x-mng); the desktop knows each
-// format by its file name suffix too.
-QSet<QString> TypesTheLoaderReads() {
-    const QMimeDatabase types;
-    QStringList names;
-    for (const QByteArray& name : QImageReader::supportedMimeTypes())
-        if (types.mimeTypeForName(QString(name)).isValid()) names << QString(name);
-    QStringList suffixes;
-    for (const QByteArray& format : QImageReader::supportedImageFormats()) suffixes << format;
-    // Read by the program's own decoders besides Qt's plugins.
-    for (const char* suffix : {"bmp", "dib", "wmf", "tga", "dds", "hdr", "exr", "psd", "psb"})
-        suffixes << QString::fromLatin1(suffix);
-    for (const QString& suffix : suffixes)
-        for (const QMimeType& type :
-             types.mimeTypesForFileName(QStringLiteral("texture.") + suffix))
-            names << type.name();
-    return Canonical(names);
+TEST(Launcher, OffersTheTypesOfTheFormatTableAndFolders) {
+    const QStringList expected = TableTypes() << QStringLiteral("inode/directory");
+    EXPECT_EQ(LauncherEntry(QStringLiteral("MimeType")).join(u';').toStdString(),
+              expected.join(u';').toStdString())
+        << "resources/mosaivo.desktop needs MimeType=" << expected.join(u';').toStdString() << ';';
 }
 
-std::string Listed(const QSet<QString>& types) {
-    QStringList sorted(types.begin(), types.end());
-    sorted.sort();
-    return sorted.join(u' ').toStdString();
-}
-
-TEST(Launcher, OffersExactlyTheTypesTheLoaderReadsAndFolders) {
-    QSet<QString> expected = TypesTheLoaderReads();
-    expected.insert(QStringLiteral("inode/directory"));
-    const QSet<QString> offered = Canonical(LauncherEntry(QStringLiteral("MimeType")));
-    EXPECT_EQ(Listed(offered - expected), "") << "offered but not read";
-    EXPECT_EQ(Listed(expected - offered), "") << "read but not offered";
+TEST(Launcher, TheFormatTableNamesEachTypeOnce) {
+    const QStringList types = TableTypes();
+    EXPECT_EQ(QSet<QString>(types.begin(), types.end()).size(), types.size());
+    for (const QString& type : types)
+        EXPECT_TRUE(type.startsWith("image/") || type.startsWith("video/")) << type.toStdString();
 }
 
 TEST(Launcher, TakesTheFileItIsOpenedWith) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/core/failure.h"
+#include "platform/picture/shared/picture_formats.h"
 #include "viewer/rules/column_layout.h"
 #include "viewer/rules/filters.h"
 #include "viewer/rules/int16.h"
@@ -21,21 +23,27 @@ namespace {
 
 TEST(FilterRules, EveryLabelGivesItsPattern) {
     const std::vector<QString> expected = {
-        "*.bmp",
-        "*.gif",
-        "*.jpg",
-        "*.ico",
-        "*.wmf",
-        "*.dib",
-        "*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib",
-        "*.*",
-        "*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.ico;*.wmf;*.png;*.tga;*.tif;*.tiff;*.webp;*.ppm;*.pgm;*."
-        "pbm;"
-        "*.xpm;*.xbm;*.wbmp;*.icns;*.dds;*.hdr;*.exr;*.psd;*.psb"};
-    ASSERT_EQ(FilterLabels().size(), expected.size());
+        "*.bmp", "*.gif", "*.jpg", "*.ico", "*.wmf", "*.dib", "*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib",
+        "*.*"};
+    ASSERT_EQ(FilterLabels().size(), expected.size() + 1);
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(PatternFromLabel(FilterLabels()[i]), expected[i]) << i;
     EXPECT_EQ(FilterLabels()[kDefaultFilterIndex], "Graphic (*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib)");
+}
+
+// The last entry lists each suffix of the formats the loader reads once, in
+// the order of the format table, and nothing else.
+TEST(FilterRules, AllPicturesListsEverySuffixOfTheFormatTable) {
+    const QString label = FilterLabels().back();
+    EXPECT_TRUE(label.startsWith("All Pictures (")) << label.toStdString();
+    const QStringList patterns = PatternFromLabel(label).split(';');
+    qsizetype at = 0;
+    for (const platform::picture::PictureFormat& format : platform::picture::kPictureFormats)
+        for (const std::string_view suffix : platform::picture::ListEntries(format.suffixes)) {
+            ASSERT_LT(at, patterns.size());
+            EXPECT_EQ(patterns[at++].toStdString(), "*." + std::string(suffix));
+        }
+    EXPECT_EQ(at, patterns.size());
 }
 
 TEST(FilterRules, LabelsWithoutAPatternFailOrCutAtTheFirstPair) {

@@ -1,9 +1,25 @@
 #include "viewer/rules/filters.h"
 
+#include <QStringList>
+
 #include "platform/core/failure.h"
+#include "platform/picture/shared/picture_formats.h"
 #include "viewer/rules/int16.h"
 
 namespace viewer {
+namespace {
+
+// "All Pictures (*.bmp;*.dib;...)", every suffix of every format read.
+QString AllPicturesLabel() {
+    QStringList patterns;
+    for (const platform::picture::PictureFormat& format : platform::picture::kPictureFormats)
+        for (const std::string_view suffix : platform::picture::ListEntries(format.suffixes))
+            patterns << QStringLiteral("*.") +
+                            QString::fromLatin1(suffix.data(), qsizetype(suffix.size()));
+    return QStringLiteral("All Pictures (") + patterns.join(u';') + u')';
+}
+
+}  // namespace
 
 const std::array<QString, 9>& FilterLabels() {
     static const std::array<QString, 9> labels = {
@@ -15,10 +31,7 @@ const std::array<QString, 9>& FilterLabels() {
         QStringLiteral("DIBs (*.dib)"),
         QStringLiteral("Graphic (*.gif;*.jpg;*.ico;*.bmp;*.wmf;*.dib)"),
         QStringLiteral("All Files (*.*)"),
-        QStringLiteral(
-            "All Pictures (*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.ico;*.wmf;*.png;*.tga;*.tif;"
-            "*.tiff;*.webp;*.ppm;*.pgm;*.pbm;*.xpm;*.xbm;*.wbmp;*.icns;*.dds;*.hdr;*.exr;"
-            "*.psd;*.psb)"),
+        AllPicturesLabel(),
     };
     return labels;
 }

@@ -55,7 +55,7 @@ void BatchDecoder::finish(std::size_t index) {
     running_.erase(found);
     job->deleteLater();
     try {
-        const QImage picture = job->takePicture();
+        const QImage picture = PremultipliedTopImage(job->takePicture());
         if (onPicture) onPicture(index, picture);
     } catch (const DecodeError& error) {
         if (onFailure) onFailure(index, error.what());

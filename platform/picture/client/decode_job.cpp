@@ -13,6 +13,7 @@
 #include "platform/picture/client/decoder_budget.h"
 #include "platform/picture/protocol/decoder_protocol.h"
 #include "platform/picture/shared/decode_error.h"
+#include "platform/picture/shared/picture_formats.h"
 #include "platform/picture/shared/picture_limits.h"
 
 namespace platform::picture {
@@ -21,14 +22,18 @@ namespace {
 using protocol::Kind;
 using protocol::Message;
 
-// A message of no fields but its kind, with `file` attached when it is
-// valid; false when the helper is gone.
-bool SendToHelper(int socket, Kind kind, int file = -1) {
+static_assert(kLongestSuffix <= protocol::kMaxSuffixBytes, "every name suffix fits a Request");
+
+// A message of its kind and `tail` (its length in `bytes`), with `file`
+// attached when it is valid; false when the helper is gone.
+bool SendToHelper(int socket, Kind kind, int file = -1, std::string_view tail = {}) {
     Message message{};
     message.magic = protocol::kMagic;
     message.kind = kind;
-    return SendPacket(
-        socket, std::string_view(reinterpret_cast<const char*>(&message), sizeof message), file);
+    message.bytes = tail.size();
+    std::string packet(reinterpret_cast<const char*>(&message), sizeof message);
+    packet.append(tail);
+    return SendPacket(socket, packet, file);
 }
 
 // Why a helper ended without its final answer.
@@ -47,6 +52,7 @@ DecodeJob::DecodeJob(std::unique_ptr<DecoderProcess> helper, OpenedPictureFile f
                      std::chrono::milliseconds baseDeadline)
     : helper_(std::move(helper)),
       file_(std::move(file.fd)),
+      nameSuffix_(std::move(file.nameSuffix)),
       identity_(file.identity),
       started_(std::chrono::steady_clock::now()),
       baseDeadline_(baseDeadline),
@@ -86,7 +92,7 @@ bool DecodeJob::requestOnceReady() {
     // memory: the limits only ever go down.
     helper_->limitMemory(
         decoder_budget::MemoryFor(static_cast<std::uint64_t>(identity_.size), kMaxPixels));
-    if (!SendToHelper(helper_->socket(), Kind::Request, file_.get()))
+    if (!SendToHelper(helper_->socket(), Kind::Request, file_.get(), nameSuffix_))
         throw DecodeError("the picture decoder could not be reached: " + ErrnoText(errno));
     file_.close();  // the helper holds its own copy now
     return true;
@@ -101,14 +107,18 @@ void DecodeJob::readAnswers() {
             switch (packet->header.kind) {
                 case Kind::Declared: {
                     const Message& size = packet->header;
-                    if (declared_ || (size.width == 0) != (size.height == 0))
+                    if (declared_ || (size.width == 0) != (size.height == 0) ||
+                        (size.width == 0 && size.bytes != 0))
                         throw DecodeError("the picture decoder gave an unusable answer (size)");
                     declared_ = true;
                     // A header claiming more than the limit gets no more than
                     // the largest picture; the decoder itself says why it
-                    // fails. None (0 × 0) gets the memory of none.
+                    // fails. None (0 × 0) gets the memory of none; a texture
+                    // the memory of all the images it keeps.
                     const std::uint64_t pixels = std::min<std::uint64_t>(
-                        std::uint64_t{size.width} * size.height, kMaxPixels);
+                        std::max<std::uint64_t>(std::uint64_t{size.width} * size.height,
+                                                size.bytes),
+                        kMaxPixels);
                     helper_->limitMemory(decoder_budget::MemoryFor(
                         static_cast<std::uint64_t>(identity_.size), pixels));
                     if (pixels != 0) helper_->limitCpuTime(decoder_budget::CpuSecondsFor(pixels));

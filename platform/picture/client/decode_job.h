@@ -62,6 +62,7 @@ class DecodeJob : public QObject {
 
     std::unique_ptr<DecoderProcess> helper_;
     UniqueFd file_;  // until the request is handed over
+    std::string nameSuffix_;
     FileIdentity identity_;
     std::chrono::steady_clock::time_point started_;
     std::chrono::milliseconds baseDeadline_;

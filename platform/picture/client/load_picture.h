@@ -13,9 +13,9 @@ namespace platform::picture {
 // layer of a texture, with straight alpha and the colour under alpha 0.
 // The format is told by the content, not the name: bitmaps and headerless
 // DIBs, GIF (first frame), JPEG, icons (largest image), Windows metafiles
-// (rendered at 96 dpi), DDS textures, Radiance HDR and
-// OpenEXR (through a fixed linear-to-sRGB view), Photoshop documents (merged
-// image) and whatever else Qt's image plugins read, up to
+// (rendered at 96 dpi), DDS, KTX and KTX2 textures, Radiance HDR and OpenEXR
+// (through a fixed linear-to-sRGB view), Photoshop documents (merged image)
+// and whatever else Qt's image plugins read, up to
 // 16384 × 16384 pixels. An empty path gives the empty (null) picture. Throws
 // Failure, naming the file and the reason, for a file that can't be read or
 // decoded and for a path that names a folder.

@@ -232,19 +232,42 @@ QImage DecodeDib(std::string_view dib, std::optional<std::size_t> pixelOffset) {
     return DecodeRle(parsed.header, pixels);
 }
 
+QSize SizeOf(const DibHeader& h) { return QSize(h.width, h.height); }
+
+// The information header and where the pixels start within it, after the
+// file header.
+struct BmpFile {
+    std::string_view dib;
+    std::size_t pixelOffset;
+};
+
+BmpFile ReadFileHeader(std::string_view bytes) {
+    const LittleEndian in(bytes);
+    const std::uint32_t fileSize = in.u32(2);
+    const std::uint32_t pixelOffset = in.u32(10);
+    if (fileSize > bytes.size()) ThrowDamaged("shorter than its header says");
+    if (pixelOffset < kFileHeaderBytes) ThrowDamaged("pixels inside the header");
+    return {bytes.substr(kFileHeaderBytes), pixelOffset - kFileHeaderBytes};
+}
+
 }  // namespace
 
 bool IsBmpFile(std::string_view bytes) { return bytes.starts_with("BM"); }
 
 bool LooksLikeDib(std::string_view bytes) { return LooksLikeDibHeader(bytes); }
 
+QSize BmpFilePictureSize(std::string_view bytes) {
+    const BmpFile file = ReadFileHeader(bytes);
+    return SizeOf(ParseDibHeader(file.dib, file.pixelOffset).header);
+}
+
+QSize HeaderlessDibPictureSize(std::string_view bytes) {
+    return SizeOf(ParseDibHeader(bytes, std::nullopt).header);
+}
+
 QImage DecodeBmpFile(std::string_view bytes) {
-    const LittleEndian in(bytes);
-    const std::uint32_t fileSize = in.u32(2);
-    const std::uint32_t pixelOffset = in.u32(10);
-    if (fileSize > bytes.size()) ThrowDamaged("shorter than its header says");
-    if (pixelOffset < kFileHeaderBytes) ThrowDamaged("pixels inside the header");
-    return DecodeDib(bytes.substr(kFileHeaderBytes), pixelOffset - kFileHeaderBytes);
+    const BmpFile file = ReadFileHeader(bytes);
+    return DecodeDib(file.dib, file.pixelOffset);
 }
 
 QImage DecodeHeaderlessDib(std::string_view bytes) { return DecodeDib(bytes, std::nullopt); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <string_view>
 
 namespace platform::picture {
@@ -12,6 +13,10 @@ namespace platform::picture {
 bool IsBmpFile(std::string_view bytes);  // starts with the "BM" file header
 // Starts like a bitmap information header of a known size, with one plane.
 bool LooksLikeDib(std::string_view bytes);
+
+// The size the information header gives; throw DecodeError.
+QSize BmpFilePictureSize(std::string_view bytes);
+QSize HeaderlessDibPictureSize(std::string_view bytes);
 
 // Decode to Format_ARGB32_Premultiplied when the bitmap has an alpha mask,
 // Format_RGB32 when it is opaque; throw DecodeError.

@@ -9,11 +9,9 @@
 #include <variant>
 
 #include "platform/picture/codecs/block_formats.h"
-#include "platform/picture/codecs/half_float.h"
 #include "platform/picture/codecs/little_endian.h"
-#include "platform/picture/codecs/view_transform.h"
+#include "platform/picture/codecs/texel_images.h"
 #include "platform/picture/shared/decode_error.h"
-#include "platform/picture/shared/large_image.h"
 #include "platform/picture/shared/picture_limits.h"
 
 namespace platform::picture {
@@ -35,20 +33,7 @@ constexpr std::uint32_t FourCc(const char (&name)[5]) {
            std::uint32_t(std::uint8_t(name[2])) << 16 | std::uint32_t(std::uint8_t(name[3])) << 24;
 }
 
-// Pixels of 8 to 32 bits whose channels the masks pick out.
-struct MaskedLayout {
-    int bitCount;
-    std::uint32_t red, green, blue, alpha;
-    bool luminance;
-};
-
-// Four channels of 16- or 32-bit floats, red first (DXGI's R16G16B16A16_FLOAT
-// and R32G32B32A32_FLOAT).
-struct FloatLayout {
-    int bytesPerChannel;
-};
-
-using Layout = std::variant<MaskedLayout, FloatLayout, BlockFormat>;
+using Layout = std::variant<MaskedLayout, WideLayout, BlockFormat>;
 
 std::string FormatName(std::uint32_t fourCc) {
     std::string name;
@@ -88,9 +73,9 @@ std::optional<BlockFormat> FromFourCc(std::uint32_t fourCc) {
 Layout FromDxgi(std::uint32_t dxgi) {
     switch (dxgi) {
         case 2:
-            return FloatLayout{4};  // R32G32B32A32_FLOAT
+            return PlainWideLayout(WideType::kFloat, 4);  // R32G32B32A32_FLOAT
         case 10:
-            return FloatLayout{2};  // R16G16B16A16_FLOAT
+            return PlainWideLayout(WideType::kHalf, 4);  // R16G16B16A16_FLOAT
         case 24:
             return MaskedLayout{32, 0x3ff, 0xffc00, 0x3ff00000, 0xc0000000, false};
         case 27:
@@ -161,16 +146,8 @@ struct Texture {
     int levels = 1;
     int layers = 1;
     LayerKind layerKind = LayerKind::kNone;
-    // Levels past the pixel limit were left out.
-    bool levelsCut = false;
     // DXT5nm: a normal map's X in alpha and Y in green.
     bool swizzledNormals = false;
-};
-
-// One image of the texture: its size and where its data starts.
-struct Surface {
-    int width, height;
-    std::size_t offset;
 };
 
 // Levels below the top one count only where the full chain has them; a
@@ -189,8 +166,7 @@ void ReadLevelsAndLayers(const LittleEndian& in, Texture& texture) {
                             : texture.layers > 1 ? LayerKind::kArrayLayer
                                                  : LayerKind::kNone;
     } else if (caps2 & kCubeMap) {
-        texture.layers = std::popcount(caps2 & (0x3Fu * kFirstCubeFace));
-        texture.layers = std::max(texture.layers, 1);
+        texture.layers = std::max(std::popcount(caps2 & (0x3Fu * kFirstCubeFace)), 1);
         texture.layerKind = LayerKind::kCubeFace;
     }
 }
@@ -235,91 +211,33 @@ Texture ReadHeader(const LittleEndian& in) {
     return texture;
 }
 
-// Scales a masked channel of any width to 0..255; an empty mask gives `absent`.
-class Channel {
-  public:
-    Channel(std::uint32_t mask, int absent)
-        : mask_(mask),
-          shift_(mask ? std::countr_zero(mask) : 0),
-          max_(mask ? mask >> shift_ : 0),
-          absent_(absent) {}
-    int operator()(std::uint32_t pixel) const {
-        if (max_ == 0) return absent_;
-        return int((std::uint64_t((pixel & mask_) >> shift_) * 255 + max_ / 2) / max_);
-    }
-
-  private:
-    std::uint32_t mask_;
-    int shift_;
-    std::uint64_t max_;
-    int absent_;
-};
-
-QImage NewSurfaceImage(const Surface& surface, bool alpha) {
-    QImage image = NewLargeImage(surface.width, surface.height,
-                                 alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull()) throw DecodeError(kOutOfMemoryReason);
-    return image;
+// Bytes of one image of the layout at that size.
+std::uint64_t SurfaceBytes(const Layout& layout, int width, int height) {
+    if (const auto* masks = std::get_if<MaskedLayout>(&layout))
+        return std::uint64_t(PixelBytes(*masks)) * std::uint64_t(width) * std::uint64_t(height);
+    if (const auto* wide = std::get_if<WideLayout>(&layout))
+        return std::uint64_t(PixelBytes(*wide)) * std::uint64_t(width) * std::uint64_t(height);
+    return BlockImageBytes(width, height, std::get<BlockFormat>(layout));
 }
 
-// The bytes of one image of `rowBytes` × `rows`, all of it inside the file.
-const std::uint8_t* SurfaceData(std::string_view bytes, const Surface& surface,
-                                std::size_t rowBytes, std::size_t rows) {
-    const std::size_t needed = rowBytes * rows;
-    if (surface.offset > bytes.size() || needed > bytes.size() - surface.offset)
-        ThrowDamaged("cut short");
-    return reinterpret_cast<const std::uint8_t*>(bytes.data() + surface.offset);
+// Bytes of the first `levels` levels of one layer.
+std::uint64_t LayerBytes(const Texture& texture, int levels) {
+    std::uint64_t bytes = 0;
+    for (int level = 0; level < levels; ++level)
+        bytes += SurfaceBytes(texture.layout, LevelSide(texture.width, level),
+                              LevelSide(texture.height, level));
+    return bytes;
 }
 
-QImage DecodeMasked(std::string_view bytes, const Surface& surface, const MaskedLayout& layout) {
-    const std::size_t pixelBytes = std::size_t(layout.bitCount) / 8;
-    const std::size_t rowBytes = pixelBytes * std::size_t(surface.width);
-    const std::uint8_t* data = SurfaceData(bytes, surface, rowBytes, std::size_t(surface.height));
-    QImage image = NewSurfaceImage(surface, layout.alpha != 0);
-    const Channel red(layout.red, 0), green(layout.green, 0), blue(layout.blue, 0),
-        alpha(layout.alpha, 255);
-    const bool alphaOnly = layout.alpha && !(layout.red | layout.green | layout.blue);
-    for (int y = 0; y < surface.height; ++y) {
-        const std::uint8_t* in8 = data + std::size_t(y) * rowBytes;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < surface.width; ++x, in8 += pixelBytes) {
-            std::uint32_t pixel = 0;
-            for (std::size_t b = 0; b < pixelBytes; ++b) pixel |= std::uint32_t(in8[b]) << (8 * b);
-            const int r = red(pixel);
-            const int g = layout.luminance ? r : green(pixel);
-            const int bl = layout.luminance ? r : blue(pixel);
-            const int a = alpha(pixel);
-            out[x] = alphaOnly ? qRgba(255, 255, 255, a) : qRgba(r, g, bl, a);
-        }
-    }
-    return image;
-}
-
-// Float colour through the view transform; the alpha, straight as stored,
-// clipped to 0..1.
-QImage DecodeFloat(std::string_view bytes, const Surface& surface, const FloatLayout& layout) {
-    const std::size_t pixelBytes = 4 * std::size_t(layout.bytesPerChannel);
-    const std::size_t rowBytes = pixelBytes * std::size_t(surface.width);
-    const std::uint8_t* data = SurfaceData(bytes, surface, rowBytes, std::size_t(surface.height));
-    QImage image = NewSurfaceImage(surface, true);
-    const auto channel = [&](const std::uint8_t* at) {
-        if (layout.bytesPerChannel == 2) return HalfToFloat(std::uint16_t(at[0] | at[1] << 8));
-        return std::bit_cast<float>(std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 |
-                                    std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24);
-    };
-    const std::size_t step = std::size_t(layout.bytesPerChannel);
-    for (int y = 0; y < surface.height; ++y) {
-        const std::uint8_t* pixel = data + std::size_t(y) * rowBytes;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < surface.width; ++x, pixel += pixelBytes) {
-            const QRgb colour =
-                LinearToRgb32(channel(pixel), channel(pixel + step), channel(pixel + 2 * step));
-            const float alpha = channel(pixel + 3 * step);
-            const int stored = alpha > 0 ? int(std::min(alpha, 1.0f) * 255 + 0.5f) : 0;
-            out[x] = (colour & 0x00FFFFFFu) | QRgb(stored) << 24;
-        }
-    }
-    return image;
+// The images kept: every one when the file holds them all within the
+// limits, else as many as the limits let through, else, for a file whose
+// other images are missing or damaged, the first image alone.
+KeptImages KeptOf(const Texture& texture, std::size_t fileBytes) {
+    const bool allInFile = texture.dataOffset <= fileBytes &&
+                           LayerBytes(texture, texture.levels) * std::uint64_t(texture.layers) <=
+                               fileBytes - texture.dataOffset;
+    if (!allInFile) return {1, 1, false};
+    return KeepWithinLimits(texture.width, texture.height, texture.levels, texture.layers);
 }
 
 // A unit normal's third component from the two stored (0..255 for -1..1),
@@ -331,132 +249,67 @@ int RebuiltZ(int x, int y) {
 }
 
 // BC5's two channels and DXT5nm's (X in alpha, Y in green) as the normal
-// they encode, its Z rebuilt; others as decoded.
-QRgb ShownTexel(QRgb texel, BlockFormat format, bool swizzledNormals) {
-    if (swizzledNormals)
-        return qRgb(qAlpha(texel), qGreen(texel), RebuiltZ(qAlpha(texel), qGreen(texel)));
-    if (format == BlockFormat::kBc5 || format == BlockFormat::kBc5Signed)
-        return qRgb(qRed(texel), qGreen(texel), RebuiltZ(qRed(texel), qGreen(texel)));
-    return texel;
-}
-
-// Blocks cover the picture in whole 4 × 4 squares; those on the right and
-// bottom edges of a size that is no multiple of 4 are cut to fit.
-QImage DecodeBlocks(std::string_view bytes, const Surface& surface, BlockFormat format,
-                    bool swizzledNormals) {
-    const std::size_t blocksAcross = (std::size_t(surface.width) + 3) / 4;
-    const std::size_t blocksDown = (std::size_t(surface.height) + 3) / 4;
-    const std::size_t rowBytes = blocksAcross * BlockBytes(format);
-    const std::uint8_t* data = SurfaceData(bytes, surface, rowBytes, blocksDown);
-    QImage image = NewSurfaceImage(surface, HasAlpha(format) && !swizzledNormals);
-    for (std::size_t by = 0; by < blocksDown; ++by)
-        for (std::size_t bx = 0; bx < blocksAcross; ++bx) {
-            const Texels texels =
-                DecodeBlock(format, data + by * rowBytes + bx * BlockBytes(format));
-            for (int ty = 0; ty < 4; ++ty) {
-                const int y = int(by) * 4 + ty;
-                if (y >= surface.height) break;
-                auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-                for (int tx = 0; tx < 4; ++tx) {
-                    const int x = int(bx) * 4 + tx;
-                    if (x < surface.width)
-                        out[x] =
-                            ShownTexel(texels[std::size_t(ty * 4 + tx)], format, swizzledNormals);
-                }
-            }
+// they encode, its Z rebuilt.
+QImage DecodeNormalBlocks(const std::uint8_t* data, int width, int height, BlockFormat format,
+                          bool swizzled) {
+    const std::size_t blockBytes = BlockBytes(format);
+    const std::size_t rowBytes = std::size_t((width + 3) / 4) * blockBytes;
+    return AssembleBlocks(width, height, false, [&](int bx, int by) {
+        Texels texels =
+            DecodeBlock(format, data + std::size_t(by) * rowBytes + std::size_t(bx) * blockBytes);
+        for (QRgb& texel : texels) {
+            const int x = swizzled ? qAlpha(texel) : qRed(texel), y = qGreen(texel);
+            texel = qRgb(x, y, RebuiltZ(x, y));
         }
-    return image;
+        return texels;
+    });
 }
 
-// Bytes of one image of the layout at that size.
-std::uint64_t SurfaceBytes(const Layout& layout, std::uint64_t width, std::uint64_t height) {
-    if (const auto* masks = std::get_if<MaskedLayout>(&layout))
-        return width * height * std::uint64_t(masks->bitCount / 8);
-    if (const auto* floats = std::get_if<FloatLayout>(&layout))
-        return width * height * 4 * std::uint64_t(floats->bytesPerChannel);
-    return (width + 3) / 4 * ((height + 3) / 4) * BlockBytes(std::get<BlockFormat>(layout));
-}
-
-int LevelSide(int top, int level) { return std::max(1, top >> level); }
-
-// Pixels of `levels` levels of one layer.
-std::uint64_t LayerPixels(const Texture& texture, int levels) {
-    std::uint64_t pixels = 0;
-    for (int level = 0; level < levels; ++level)
-        pixels += std::uint64_t(LevelSide(texture.width, level)) *
-                  std::uint64_t(LevelSide(texture.height, level));
-    return pixels;
-}
-
-// Every image when the file holds them all within the limits; else the top
-// level of every layer (said to be cut), else the first image alone, as a
-// file whose other images are missing or damaged shows.
-void FitToLimits(Texture& texture, std::size_t fileBytes) {
-    std::uint64_t layerBytes = 0;
-    for (int level = 0; level < texture.levels; ++level)
-        layerBytes += SurfaceBytes(texture.layout, std::uint64_t(LevelSide(texture.width, level)),
-                                   std::uint64_t(LevelSide(texture.height, level)));
-    const bool allInFile =
-        texture.dataOffset <= fileBytes &&
-        layerBytes * std::uint64_t(texture.layers) <= fileBytes - texture.dataOffset;
-    if (!allInFile) {
-        texture.levels = texture.layers = 1;
-        texture.layerKind = LayerKind::kNone;
-        return;
-    }
-    const auto fits = [&](int levels) {
-        return LayerPixels(texture, levels) * std::uint64_t(texture.layers) <=
-                   std::uint64_t(kMaxPixels) &&
-               std::int64_t(levels) * texture.layers <= kMostImages;
-    };
-    if (fits(texture.levels)) return;
-    texture.levelsCut = texture.levels > 1;
-    texture.levels = 1;
-    if (!fits(1)) {
-        texture.levelsCut = true;
-        texture.layers = 1;
-        texture.layerKind = LayerKind::kNone;
-    }
-}
-
-QImage DecodeSurface(std::string_view bytes, const Texture& texture, const Surface& surface) {
+// One image of `width` × `height` at `offset`, all of it inside the file.
+QImage DecodeSurface(std::string_view bytes, const Texture& texture, int width, int height,
+                     std::size_t offset) {
+    const std::uint64_t needed = SurfaceBytes(texture.layout, width, height);
+    if (offset > bytes.size() || needed > bytes.size() - offset) ThrowDamaged("cut short");
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data() + offset);
     if (const auto* masks = std::get_if<MaskedLayout>(&texture.layout))
-        return DecodeMasked(bytes, surface, *masks);
-    if (const auto* floats = std::get_if<FloatLayout>(&texture.layout))
-        return DecodeFloat(bytes, surface, *floats);
-    return DecodeBlocks(bytes, surface, std::get<BlockFormat>(texture.layout),
-                        texture.swizzledNormals);
+        return DecodeMaskedPixels(data, PixelBytes(*masks) * std::size_t(width), width, height,
+                                  *masks);
+    if (const auto* wide = std::get_if<WideLayout>(&texture.layout))
+        return DecodeWidePixels(data, PixelBytes(*wide) * std::size_t(width), width, height, *wide);
+    const BlockFormat format = std::get<BlockFormat>(texture.layout);
+    if (texture.swizzledNormals || format == BlockFormat::kBc5 || format == BlockFormat::kBc5Signed)
+        return DecodeNormalBlocks(data, width, height, format, texture.swizzledNormals);
+    return DecodeBlockPixels(data, width, height, format);
 }
 
 }  // namespace
 
 bool IsDds(std::string_view bytes) { return bytes.starts_with("DDS "); }
 
+DeclaredPicture DeclareDds(std::string_view bytes) {
+    const Texture texture = ReadHeader(LittleEndian(bytes));
+    return {QSize(texture.width, texture.height),
+            KeptOf(texture, bytes.size()).pixels(texture.width, texture.height)};
+}
+
 DecodedTexture DecodeDds(std::string_view bytes) {
-    const LittleEndian in(bytes);
-    Texture texture = ReadHeader(in);
-    // The file holds each layer's levels in turn, those past the limit too.
-    const int storedLevels = texture.levels;
-    FitToLimits(texture, bytes.size());
-    std::uint64_t storedLayerBytes = 0;
+    const Texture texture = ReadHeader(LittleEndian(bytes));
+    const KeptImages kept = KeptOf(texture, bytes.size());
     DecodedTexture decoded;
-    decoded.levels = texture.levels;
-    decoded.layers = texture.layers;
-    decoded.layerKind = texture.layerKind;
-    decoded.levelsCut = texture.levelsCut;
-    for (int level = 0; level < storedLevels; ++level)
-        storedLayerBytes +=
-            SurfaceBytes(texture.layout, std::uint64_t(LevelSide(texture.width, level)),
-                         std::uint64_t(LevelSide(texture.height, level)));
-    for (int layer = 0; layer < texture.layers; ++layer) {
+    decoded.levels = kept.levels;
+    decoded.layers = kept.layers;
+    decoded.layerKind = kept.layers > 1 ? texture.layerKind : LayerKind::kNone;
+    decoded.levelsCut = kept.levelsCut;
+    // The file holds each layer's levels in turn, those left out too.
+    const std::uint64_t storedLayerBytes = LayerBytes(texture, texture.levels);
+    for (int layer = 0; layer < kept.layers; ++layer) {
         std::size_t offset =
-            texture.dataOffset + std::size_t(storedLayerBytes) * std::size_t(layer);
-        for (int level = 0; level < texture.levels; ++level) {
-            const Surface surface{LevelSide(texture.width, level), LevelSide(texture.height, level),
-                                  offset};
-            decoded.images.push_back(DecodeSurface(bytes, texture, surface));
-            offset += std::size_t(SurfaceBytes(texture.layout, std::uint64_t(surface.width),
-                                               std::uint64_t(surface.height)));
+            texture.dataOffset + std::size_t(storedLayerBytes * std::uint64_t(layer));
+        for (int level = 0; level < kept.levels; ++level) {
+            const int width = LevelSide(texture.width, level);
+            const int height = LevelSide(texture.height, level);
+            decoded.images.push_back(DecodeSurface(bytes, texture, width, height, offset));
+            offset += std::size_t(SurfaceBytes(texture.layout, width, height));
         }
     }
     return decoded;

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <string_view>
+
 #include "platform/picture/shared/decoded_texture.h"
 
 namespace platform::picture {
@@ -13,6 +14,10 @@ namespace platform::picture {
 // with X in alpha) show the normal with its Z rebuilt.
 
 bool IsDds(std::string_view bytes);  // starts with "DDS "
+
+// What the header says: the top level's size, the pixels of the images
+// decoded; throws DecodeError.
+DeclaredPicture DeclareDds(std::string_view bytes);
 
 // Straight-alpha ARGB32 images (RGB32 for a format without alpha); throws
 // DecodeError.

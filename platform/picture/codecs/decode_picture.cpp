@@ -1,10 +1,6 @@
 #include "platform/picture/codecs/decode_picture.h"
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QImageReader>
-#include <cstdint>
-#include <cstdlib>
 #include <new>
 
 #include "platform/picture/codecs/bmp_decoder.h"
@@ -13,16 +9,51 @@
 #include "platform/picture/codecs/gif_decoder.h"
 #include "platform/picture/codecs/jpeg_decoder.h"
 #include "platform/picture/codecs/jpeg_scans.h"
-#include "platform/picture/codecs/little_endian.h"
+#include "platform/picture/codecs/ktx_decoder.h"
 #include "platform/picture/codecs/psd_decoder.h"
 #include "platform/picture/codecs/qt_decoder.h"
 #include "platform/picture/codecs/radiance_decoder.h"
+#include "platform/picture/codecs/tga_decoder.h"
 #include "platform/picture/codecs/wmf_decoder.h"
 #include "platform/picture/shared/decode_error.h"
 #include "platform/picture/shared/failure_naming.h"
+#include "platform/picture/shared/picture_formats.h"
 
 namespace platform::picture {
 namespace {
+
+// One of our own codecs: what its format's header says (a size of none when
+// it gives none; throws DecodeError when the header is damaged), and the
+// decoding.
+struct Codec {
+    DeclaredPicture (*declare)(std::string_view);
+    DecodedTexture (*decode)(std::string_view);
+};
+
+// A codec of pictures of one image.
+template <QSize (*Size)(std::string_view), QImage (*Decode)(std::string_view)>
+constexpr Codec kSingleImage{
+    [](std::string_view bytes) { return SingleImageDeclared(Size(bytes)); },
+    [](std::string_view bytes) { return SingleImage(Decode(bytes)); }};
+
+// The codec of a format with a magic number the content starts with.
+std::optional<Codec> CodecByMagic(std::string_view bytes) {
+    if (IsWmf(bytes)) return kSingleImage<WmfPictureSize, RenderWmfHere>;
+    if (IsBmpFile(bytes)) return kSingleImage<BmpFilePictureSize, DecodeBmpFile>;
+    if (IsDds(bytes)) return Codec{DeclareDds, DecodeDds};
+    if (IsKtx(bytes)) return Codec{DeclareKtx, DecodeKtx};
+    if (IsRadiance(bytes)) return kSingleImage<RadiancePictureSize, DecodeRadiance>;
+    if (IsExr(bytes)) return kSingleImage<ExrPictureSize, DecodeExr>;
+    if (IsPsd(bytes)) return kSingleImage<PsdPictureSize, DecodePsd>;
+    if (IsGif(bytes)) return kSingleImage<GifPictureSize, DecodeGif>;
+    return std::nullopt;
+}
+
+// TGA has no magic number: a header that passes for one is taken as a TGA's
+// only when the name or the TGA 2.0 footer says so too.
+bool IsTga(std::string_view bytes, std::string_view nameSuffix) {
+    return (HasSuffix(kTgaFormat, nameSuffix) || HasTgaFooter(bytes)) && LooksLikeTga(bytes);
+}
 
 // The decoders only read the bytes, so Qt's readers see them where they are.
 QByteArray Borrowed(std::string_view bytes) {
@@ -30,84 +61,68 @@ QByteArray Borrowed(std::string_view bytes) {
 }
 
 // Magic numbers first; headerless DIBs and TGAs have none, so they come last.
-// When a reader chosen by content fails, the later guesses still get their
-// turn, and its reason is given only if they find nothing either.
-DecodedTexture Decode(std::string_view bytes) {
-    if (IsWmf(bytes)) return SingleImage(RenderWmfHere(bytes));
-    if (IsBmpFile(bytes)) return SingleImage(DecodeBmpFile(bytes));
+// When Qt's reader, chosen by content, fails, the later guesses still get
+// their turn, and its reason is given only if they find nothing either.
+DecodedTexture Decode(std::string_view bytes, std::string_view nameSuffix) {
+    if (const std::optional<Codec> codec = CodecByMagic(bytes)) return codec->decode(bytes);
     // Qt's JPEG reader takes any file that starts with the start-of-image
     // marker, and ours only some: the scans are counted before either runs.
     if (bytes.starts_with("\xFF\xD8")) RequireFewJpegScans(bytes);
-    if (IsDds(bytes)) return DecodeDds(bytes);
-    if (IsRadiance(bytes)) return SingleImage(DecodeRadiance(bytes));
-    if (IsExr(bytes)) return SingleImage(DecodeExr(bytes));
-    if (IsPsd(bytes)) return SingleImage(DecodePsd(bytes));
-    if (IsGif(bytes)) return SingleImage(DecodeGif(bytes));
     if (IsJpeg(bytes))
         if (std::optional<QImage> image = DecodeJpeg(bytes)) return SingleImage(*std::move(image));
-    const QByteArray borrowed = Borrowed(bytes);
     std::optional<DecodeError> failure;
     try {
-        if (std::optional<QImage> image = DecodeWithQt(borrowed))
+        if (std::optional<QImage> image = DecodeWithQt(Borrowed(bytes)))
             return SingleImage(*std::move(image));
     } catch (const DecodeError& error) {
         failure = error;
     }
     if (LooksLikeDib(bytes)) return SingleImage(DecodeHeaderlessDib(bytes));
-    try {
-        if (std::optional<QImage> image = DecodeTga(borrowed))
-            return SingleImage(*std::move(image));
-    } catch (const DecodeError& error) {
-        if (!failure) failure = error;  // a GIF cut short is no damaged TGA
-    }
+    // A file named or footed as a TGA is one, whatever Qt's readers took it for.
+    if (IsTga(bytes, nameSuffix)) return SingleImage(DecodeTga(bytes));
     throw failure.value_or(DecodeError("not a picture in a format Mosaivo reads"));
 }
 
-// A placeable header's bounding box in its units, and its units per inch,
-// give the size at 96 dpi.
-std::optional<QSize> PlaceableWmfSize(std::string_view bytes) {
-    const LittleEndian header(bytes);
-    if (!bytes.starts_with("\xD7\xCD\xC6\x9A") || header.size() < 16) return std::nullopt;
-    const int inch = header.u16(14);
-    if (inch == 0) return std::nullopt;
-    const auto side = [&](std::size_t from, std::size_t to) {
-        const int units = std::abs(static_cast<std::int16_t>(header.u16(to)) -
-                                   static_cast<std::int16_t>(header.u16(from)));
-        return (units * 96 + inch - 1) / inch;
-    };
-    return QSize(side(6, 10), side(8, 12));
+// The picture Decode would give, as the codec it picks reads it from the
+// header.
+DeclaredPicture HeaderDeclared(std::string_view bytes, std::string_view nameSuffix) {
+    if (const std::optional<Codec> codec = CodecByMagic(bytes)) return codec->declare(bytes);
+    if (const QSize size = QtPictureSize(Borrowed(bytes)); size.isValid())
+        return SingleImageDeclared(size);
+    if (LooksLikeDib(bytes)) return SingleImageDeclared(HeaderlessDibPictureSize(bytes));
+    if (IsTga(bytes, nameSuffix)) return SingleImageDeclared(TgaPictureSize(bytes));
+    return {};
 }
 
 }  // namespace
 
-DecodedTexture DecodeTextureBytes(std::string_view bytes) {
+DecodedTexture DecodeTextureBytes(std::string_view bytes, std::string_view nameSuffix) {
     if (bytes.empty()) throw DecodeError("is empty");
-    DecodedTexture texture = Decode(bytes);
+    DecodedTexture texture = Decode(bytes, nameSuffix);
     for (const QImage& image : texture.images)
         if (image.isNull()) throw std::bad_alloc();
     return texture;
 }
 
-QImage DecodePictureBytes(std::string_view bytes) {
-    return PremultipliedTopImage(DecodeTextureBytes(bytes));
+QImage DecodePictureBytes(std::string_view bytes, std::string_view nameSuffix) {
+    return PremultipliedTopImage(DecodeTextureBytes(bytes, nameSuffix));
 }
 
-std::optional<QSize> DeclaredPictureSize(std::string_view bytes) {
-    if (IsWmf(bytes)) return PlaceableWmfSize(bytes);
-    QByteArray borrowed = Borrowed(bytes);
-    QBuffer buffer(&borrowed);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (!reader.canRead() || reader.format() == "ico" || reader.format() == "cur")
-        return std::nullopt;
-    const QSize size = reader.size();
-    return size.isValid() && !size.isEmpty() ? std::optional(size) : std::nullopt;
+std::optional<DeclaredPicture> DeclarePicture(std::string_view bytes, std::string_view nameSuffix) {
+    try {
+        const DeclaredPicture declared = HeaderDeclared(bytes, nameSuffix);
+        if (declared.size.isValid() && !declared.size.isEmpty()) return declared;
+    } catch (const DecodeError&) {
+        // Decoding gives the reason.
+    }
+    return std::nullopt;
 }
 
-QImage DecodePicture(const QByteArray& bytes, const QString& nameForMessages) {
-    return NamingFailures(nameForMessages, [&] {
+QImage DecodePicture(const QByteArray& bytes, const QString& name) {
+    return NamingFailures(name, [&] {
         return DecodePictureBytes(
-            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+            NameSuffix(name.toStdString()));
     });
 }
 

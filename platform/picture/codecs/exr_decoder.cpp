@@ -2,10 +2,14 @@
 
 #include <ImfHeader.h>
 #include <ImfIO.h>
+#include <ImfMultiPartInputFile.h>
+#include <ImfPartType.h>
 #include <ImfRgbaFile.h>
 #include <ImfThreading.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -67,9 +71,26 @@ void LimitTileSize() {
     std::call_once(once, [] { Imf::Header::setMaxTileSize(kLargestTileSide, kLargestTileSide); });
 }
 
-QRgb ToPixel(const Imf::Rgba& pixel, bool hasAlpha) {
+// The shown value of each of the 65536 halves, worked out once: an opaque
+// pixel is three look-ups.
+using ShownHalves = std::array<std::uint8_t, 1 << 16>;
+
+const ShownHalves& Shown() {
+    static const ShownHalves shown = [] {
+        ShownHalves table{};
+        for (std::size_t bits = 0; bits < table.size(); ++bits) {
+            Imath::half value;
+            value.setBits(static_cast<unsigned short>(bits));
+            table[bits] = LinearToSrgb(float(value));
+        }
+        return table;
+    }();
+    return shown;
+}
+
+QRgb ToPixel(const Imf::Rgba& pixel, bool hasAlpha, const ShownHalves& shown) {
+    if (!hasAlpha) return qRgb(shown[pixel.r.bits()], shown[pixel.g.bits()], shown[pixel.b.bits()]);
     const float r = pixel.r, g = pixel.g, b = pixel.b;
-    if (!hasAlpha) return LinearToRgb32(r, g, b);
     // OpenEXR colours are premultiplied by their alpha; the transfer
     // function applies to the colour itself.
     const float a = std::clamp(float(pixel.a), 0.0f, 1.0f);
@@ -79,24 +100,46 @@ QRgb ToPixel(const Imf::Rgba& pixel, bool hasAlpha) {
     return qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), alpha));
 }
 
-QImage Decode(std::string_view bytes) {
+// The header of the first part, the one shown: the file's only one unless
+// it has several.
+Imf::Header FirstPartHeader(std::string_view bytes) {
     LimitTileSize();
     MemoryStream stream(bytes);
-    Imf::RgbaInputFile file(stream, /*numThreads=*/0);
-    const Imath::Box2i window = file.dataWindow();
+    return Imf::MultiPartInputFile(stream, /*numThreads=*/0).header(0);
+}
+
+// The data window's size: checked against the limit before anything of that
+// size is made.
+QSize PictureSize(const Imf::Header& header) {
+    const Imath::Box2i window = header.dataWindow();
     const std::int64_t width = std::int64_t(window.max.x) - window.min.x + 1;
     const std::int64_t height = std::int64_t(window.max.y) - window.min.y + 1;
     if (width <= 0 || height <= 0) ThrowDamaged("a picture of no pixels");
     if (!FitsLimit(width, height)) throw DecodeError(TooLargeReason(width, height));
-    const bool hasAlpha = (file.channels() & Imf::WRITE_A) != 0;
+    return QSize(int(width), int(height));
+}
 
-    QImage image =
-        NewLargeImage(int(width), int(height),
-                      hasAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+QImage Decode(std::string_view bytes) {
+    // Deep pictures hold any number of samples a pixel, for compositing:
+    // there is no one picture to show.
+    const Imf::Header first = FirstPartHeader(bytes);
+    if (first.hasType() && Imf::isDeepData(first.type()))
+        throw DecodeError("a deep OpenEXR picture, which Mosaivo does not show");
+    const QSize size = PictureSize(first);
+    const int width = size.width(), height = size.height();
+
+    MemoryStream stream(bytes);
+    Imf::RgbaInputFile file(stream, /*numThreads=*/0);
+    const Imath::Box2i window = file.dataWindow();
+    const bool hasAlpha = (file.channels() & Imf::WRITE_A) != 0;
+    const ShownHalves& shown = Shown();
+
+    QImage image = NewLargeImage(
+        width, height, hasAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull()) throw DecodeError("too large for the memory available");
     std::vector<Imf::Rgba> band(std::size_t(width) * kBandRows);
     for (int top = 0; top < height; top += kBandRows) {
-        const int rows = int(std::min<std::int64_t>(kBandRows, height - top));
+        const int rows = std::min(kBandRows, height - top);
         const int firstY = window.min.y + top;
         // The library addresses pixels by their coordinates in the data window.
         Imf::Rgba* origin = band.data() - window.min.x - std::ptrdiff_t(firstY) * width;
@@ -105,29 +148,38 @@ QImage Decode(std::string_view bytes) {
         for (int row = 0; row < rows; ++row) {
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(top + row));
             const Imf::Rgba* in = band.data() + std::size_t(row) * std::size_t(width);
-            for (int x = 0; x < width; ++x) out[x] = ToPixel(in[x], hasAlpha);
+            for (int x = 0; x < width; ++x) out[x] = ToPixel(in[x], hasAlpha, shown);
         }
     }
     return image;
+}
+
+// The library's reasons are for programmers; the first line says enough.
+template <typename Step>
+auto WithTheLibrarysFailuresAsDamage(Step step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const DecodeError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& error) {
+        std::string reason = error.what();
+        reason = reason.substr(0, reason.find('\n'));
+        ThrowDamaged(reason.empty() ? "OpenEXR could not read it" : reason);
+    }
 }
 
 }  // namespace
 
 bool IsExr(std::string_view bytes) { return bytes.starts_with("\x76\x2f\x31\x01"); }
 
+QSize ExrPictureSize(std::string_view bytes) {
+    return WithTheLibrarysFailuresAsDamage([&] { return PictureSize(FirstPartHeader(bytes)); });
+}
+
 QImage DecodeExr(std::string_view bytes) {
-    try {
-        return Decode(bytes);
-    } catch (const DecodeError&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception& error) {
-        // The library's reasons are for programmers; the first line says enough.
-        std::string reason = error.what();
-        reason = reason.substr(0, reason.find('\n'));
-        ThrowDamaged(reason.empty() ? "OpenEXR could not read it" : reason);
-    }
+    return WithTheLibrarysFailuresAsDamage([&] { return Decode(bytes); });
 }
 
 }  // namespace platform::picture

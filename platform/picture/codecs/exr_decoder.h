@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <string_view>
 
 namespace platform::picture {
 
 // OpenEXR pictures through libOpenEXR: the first part of scanline and tiled
 // files, half, float or integer channels, RGB(A), luminance and chroma,
-// shown through the view transform.
+// shown through the view transform. Deep pictures, which have no one picture
+// to show, are refused as such.
 
 bool IsExr(std::string_view bytes);  // starts with the magic number 76 2f 31 01
+
+// The size of the first part's data window; throw DecodeError.
+QSize ExrPictureSize(std::string_view bytes);
 
 // Decode to Format_RGB32, or Format_ARGB32_Premultiplied with an alpha
 // channel; throw DecodeError.

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/picture/codecs/little_endian.h"
 #include "platform/picture/shared/decode_error.h"
 #include "platform/picture/shared/large_image.h"
 #include "platform/picture/shared/picture_limits.h"
@@ -234,6 +235,11 @@ QImage DecodeFirstFrame(GifFileType* gif, MemoryInput& input, int claimedColours
 
 bool IsGif(std::string_view bytes) {
     return bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a");
+}
+
+QSize GifPictureSize(std::string_view bytes) {
+    const LittleEndian screen(bytes);
+    return QSize(screen.u16(6), screen.u16(8));
 }
 
 QImage DecodeGif(std::string_view bytes) {

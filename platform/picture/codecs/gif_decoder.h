@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <string_view>
 
 namespace platform::picture {
@@ -11,6 +12,10 @@ namespace platform::picture {
 // data is cut short shows the rows that arrived.
 
 bool IsGif(std::string_view bytes);  // "GIF87a" or "GIF89a"
+
+// The logical screen's size; empty for a screen of no size, which the first
+// frame sizes. Throws DecodeError.
+QSize GifPictureSize(std::string_view bytes);
 
 // Decode to Format_ARGB32_Premultiplied when the first frame has a transparent
 // colour, else Format_RGB32; throw DecodeError.

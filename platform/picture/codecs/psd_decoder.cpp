@@ -198,6 +198,13 @@ bool IsPsd(std::string_view bytes) {
            (bytes[5] == 1 || bytes[5] == 2);
 }
 
+QSize PsdPictureSize(std::string_view bytes) {
+    const BigEndian in(bytes);
+    const std::uint32_t height = in.u32(14), width = in.u32(18);
+    if (!FitsLimit(width, height)) throw DecodeError(TooLargeReason(width, height));
+    return QSize(int(width), int(height));
+}
+
 QImage DecodePsd(std::string_view bytes) {
     const BigEndian in(bytes);
     const Document doc = ReadDocument(in);

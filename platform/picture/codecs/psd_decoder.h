@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <string_view>
 
 namespace platform::picture {
@@ -11,6 +12,9 @@ namespace platform::picture {
 // without a merged image fails.
 
 bool IsPsd(std::string_view bytes);  // "8BPS", version 1 or 2
+
+// The document's size, which the merged image has; throw DecodeError.
+QSize PsdPictureSize(std::string_view bytes);
 
 // Decode to Format_RGB32, or Format_ARGB32 (straight alpha) when the merged
 // image has transparency; throw DecodeError.

@@ -59,19 +59,37 @@ QImage ReadLargestIcon(QImageReader& reader) {
     return ReadCurrent(reader);
 }
 
-// With an empty format, the reader is chosen by content.
-std::optional<QImage> Decode(const QByteArray& bytes, const QByteArray& format) {
-    AllowLargestPicture();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setDecideFormatFromContent(format.isEmpty());
-    if (!reader.canRead()) return std::nullopt;
+// A reader of `bytes` chosen by their content, over a buffer of its own.
+class ContentReader {
+  public:
+    explicit ContentReader(const QByteArray& bytes) {
+        buffer_.setData(bytes);
+        buffer_.open(QIODevice::ReadOnly);
+        reader_.setDevice(&buffer_);
+        reader_.setDecideFormatFromContent(true);
+    }
+    // The reader, when Qt has one for the content that is not its TGA reader.
+    QImageReader* reader() {
+        return reader_.canRead() && reader_.format() != "tga" ? &reader_ : nullptr;
+    }
 
-    const QByteArray chosen = reader.format();
-    const bool icon = chosen == "ico" || chosen == "cur";
-    QImage image = icon ? ReadLargestIcon(reader) : ReadCurrent(reader);
+  private:
+    QBuffer buffer_;
+    QImageReader reader_;
+};
+
+bool IsIcon(const QImageReader& reader) {
+    return reader.format() == "ico" || reader.format() == "cur";
+}
+
+}  // namespace
+
+std::optional<QImage> DecodeWithQt(const QByteArray& bytes) {
+    AllowLargestPicture();
+    ContentReader content(bytes);
+    QImageReader* const reader = content.reader();
+    if (!reader) return std::nullopt;
+    QImage image = IsIcon(*reader) ? ReadLargestIcon(*reader) : ReadCurrent(*reader);
     // Opaque pictures (JPEG, most PNGs) stay opaque RGB32, the others keep
     // straight alpha and the colour under alpha 0; which the preview
     // and the window show without converting; converted in place where the
@@ -80,10 +98,10 @@ std::optional<QImage> Decode(const QByteArray& bytes, const QByteArray& format) 
     return image;
 }
 
-}  // namespace
-
-std::optional<QImage> DecodeWithQt(const QByteArray& bytes) { return Decode(bytes, {}); }
-
-std::optional<QImage> DecodeTga(const QByteArray& bytes) { return Decode(bytes, "tga"); }
+QSize QtPictureSize(const QByteArray& bytes) {
+    ContentReader content(bytes);
+    QImageReader* const reader = content.reader();
+    return reader && !IsIcon(*reader) ? reader->size() : QSize();
+}
 
 }  // namespace platform::picture

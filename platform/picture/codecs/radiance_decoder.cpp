@@ -138,20 +138,58 @@ void ReadScanline(Reader& in, std::vector<Rgbe>& line) {
     ReadFlatScanline(in, line);
 }
 
-QRgb ToPixel(const Rgbe& rgbe, bool xyz) {
+// The mantissas as they are, without Radiance's half-step rounding: a
+// channel stored as 0 stays black beside a bright one.
+float Scale(std::uint8_t exponent) { return std::ldexp(1.0f, int(exponent) - (128 + 8)); }
+
+QRgb XyzPixel(const Rgbe& rgbe) {
     if (rgbe[3] == 0) return qRgb(0, 0, 0);
-    // The mantissas as they are, without Radiance's half-step rounding: a
-    // channel stored as 0 stays black beside a bright one.
-    const float scale = std::ldexp(1.0f, int(rgbe[3]) - (128 + 8));
-    std::array<float, 3> value{};
-    for (std::size_t c = 0; c < 3; ++c) value[c] = float(rgbe[c]) * scale;
-    if (xyz) {
-        std::array<float, 3> rgb{};
-        for (std::size_t row = 0; row < 3; ++row)
-            for (std::size_t c = 0; c < 3; ++c) rgb[row] += kXyzToSrgb[row][c] * value[c];
-        value = rgb;
+    const float scale = Scale(rgbe[3]);
+    std::array<float, 3> xyz{}, rgb{};
+    for (std::size_t c = 0; c < 3; ++c) xyz[c] = float(rgbe[c]) * scale;
+    for (std::size_t row = 0; row < 3; ++row)
+        for (std::size_t c = 0; c < 3; ++c) rgb[row] += kXyzToSrgb[row][c] * xyz[c];
+    return LinearToRgb32(rgb[0], rgb[1], rgb[2]);
+}
+
+// An RGB channel's shown value depends on its mantissa and the pixel's
+// exponent only: all of them worked out once make a pixel three look-ups.
+using ShownChannels = std::array<std::array<std::uint8_t, 256>, 256>;  // [exponent][mantissa]
+
+const ShownChannels& Shown() {
+    static const ShownChannels shown = [] {
+        ShownChannels table{};
+        for (std::size_t e = 1; e < 256; ++e)
+            for (std::size_t m = 0; m < 256; ++m)
+                table[e][m] = LinearToSrgb(float(m) * Scale(std::uint8_t(e)));
+        return table;
+    }();
+    return shown;
+}
+
+QRgb RgbPixel(const Rgbe& rgbe, const ShownChannels& shown) {
+    const auto& channel = shown[rgbe[3]];  // all black for exponent 0
+    return qRgb(channel[rgbe[0]], channel[rgbe[1]], channel[rgbe[2]]);
+}
+
+struct Header {
+    bool xyz = false;
+    Orientation orientation;
+};
+
+Header ReadHeader(Reader& in) {
+    in.line();  // the magic
+    Header header;
+    for (std::string_view line = in.line(); !line.empty(); line = in.line()) {
+        if (!line.starts_with("FORMAT=")) continue;
+        if (line == "FORMAT=32-bit_rle_xyze")
+            header.xyz = true;
+        else if (line != "FORMAT=32-bit_rle_rgbe")
+            throw DecodeError("a Radiance pixel format Mosaivo does not read (" +
+                              std::string(line.substr(7)) + ")");
     }
-    return LinearToRgb32(value[0], value[1], value[2]);
+    header.orientation = ReadResolution(in.line());
+    return header;
 }
 
 }  // namespace
@@ -160,22 +198,22 @@ bool IsRadiance(std::string_view bytes) {
     return bytes.starts_with("#?RADIANCE") || bytes.starts_with("#?RGBE");
 }
 
+QSize RadiancePictureSize(std::string_view bytes) {
+    Reader in(bytes);
+    const Orientation o = ReadHeader(in).orientation;
+    return QSize(o.width, o.height);
+}
+
 QImage DecodeRadiance(std::string_view bytes) {
     Reader in(bytes);
-    in.line();  // the magic
-    bool xyz = false;
-    for (std::string_view line = in.line(); !line.empty(); line = in.line()) {
-        if (!line.starts_with("FORMAT=")) continue;
-        if (line == "FORMAT=32-bit_rle_xyze")
-            xyz = true;
-        else if (line != "FORMAT=32-bit_rle_rgbe")
-            throw DecodeError("a Radiance pixel format Mosaivo does not read (" +
-                              std::string(line.substr(7)) + ")");
-    }
-    const Orientation o = ReadResolution(in.line());
+    const Header header = ReadHeader(in);
+    const Orientation& o = header.orientation;
 
     QImage image = NewLargeImage(o.width, o.height, QImage::Format_RGB32);
     if (image.isNull()) throw DecodeError("too large for the memory available");
+    auto* const pixels = reinterpret_cast<QRgb*>(image.bits());
+    const auto stride = std::size_t(image.bytesPerLine()) / sizeof(QRgb);
+    const ShownChannels& shown = Shown();
     const int scanlines = o.transposed ? o.width : o.height;
     std::vector<Rgbe> line(std::size_t(o.transposed ? o.height : o.width));
     for (int s = 0; s < scanlines; ++s) {
@@ -184,7 +222,8 @@ QImage DecodeRadiance(std::string_view bytes) {
             int x = o.transposed ? s : int(i), y = o.transposed ? int(i) : s;
             if (o.flipX) x = o.width - 1 - x;
             if (o.flipY) y = o.height - 1 - y;
-            reinterpret_cast<QRgb*>(image.scanLine(y))[x] = ToPixel(line[i], xyz);
+            pixels[std::size_t(y) * stride + std::size_t(x)] =
+                header.xyz ? XyzPixel(line[i]) : RgbPixel(line[i], shown);
         }
     }
     return image;

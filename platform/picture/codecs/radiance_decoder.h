@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <string_view>
 
 namespace platform::picture {
@@ -10,6 +11,9 @@ namespace platform::picture {
 // transform.
 
 bool IsRadiance(std::string_view bytes);  // "#?RADIANCE" or "#?RGBE"
+
+// The size the resolution line gives; throw DecodeError.
+QSize RadiancePictureSize(std::string_view bytes);
 
 // Decode to Format_RGB32; throw DecodeError.
 QImage DecodeRadiance(std::string_view bytes);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/picture/codecs/little_endian.h"
 #include "platform/picture/codecs/wmf_bitmaps.h"
 #include "platform/picture/shared/decode_error.h"
 #include "platform/picture/shared/large_image.h"
@@ -128,6 +129,21 @@ bool IsWmf(std::string_view bytes) {
     return bytes.starts_with("\xD7\xCD\xC6\x9A") ||
            bytes.starts_with(std::string_view("\x01\x00\x09\x00", 4)) ||
            bytes.starts_with(std::string_view("\x02\x00\x09\x00", 4));
+}
+
+QSize WmfPictureSize(std::string_view bytes) {
+    // A placeable header's bounding box in its units, and its units per inch,
+    // give the size at 96 dpi.
+    const LittleEndian header(bytes);
+    if (!bytes.starts_with("\xD7\xCD\xC6\x9A")) return {};
+    const int inch = header.u16(14);
+    if (inch == 0) return {};
+    const auto side = [&](std::size_t from, std::size_t to) {
+        const int units = std::abs(static_cast<std::int16_t>(header.u16(to)) -
+                                   static_cast<std::int16_t>(header.u16(from)));
+        return (units * 96 + inch - 1) / inch;
+    };
+    return QSize(side(6, 10), side(8, 12));
 }
 
 QImage RenderWmfHere(std::string_view bytes) {

@@ -42,7 +42,7 @@ void DecodeOneJpeg() {
     buffer.open(QIODevice::WriteOnly);
     if (!QImageWriter(&buffer, "jpeg").write(pixel)) return;
     try {
-        picture::DecodePictureBytes(std::string_view(jpeg.constData(), jpeg.size()));
+        picture::DecodePictureBytes(std::string_view(jpeg.constData(), jpeg.size()), "jpg");
     } catch (const picture::DecodeError&) {
         // Nothing was left to load, then.
     }

@@ -52,16 +52,18 @@ QImage InTransferFormat(QImage image) {
 }
 
 // Decodes the file and sends the answer; false when the viewer is gone.
-bool Answer(int file) {
+bool Answer(const PictureRequest& request) {
     std::string_view reason;
     std::string decodeReason;
     try {
-        const picture::PictureContent picture(file);
+        const picture::PictureContent picture(request.file.get());
         const std::string_view content = picture.bytes();
         // 0 × 0 when the header gives no size: the viewer's limits follow
         // either way before anything is decoded.
-        if (!DeclareSize(picture::DeclaredPictureSize(content).value_or(QSize(0, 0)))) return false;
-        picture::DecodedTexture texture = picture::DecodeTextureBytes(content);
+        if (!DeclareSize(picture::DeclarePicture(content, request.nameSuffix)
+                             .value_or(picture::DeclaredPicture{QSize(0, 0), 0})))
+            return false;
+        picture::DecodedTexture texture = picture::DecodeTextureBytes(content, request.nameSuffix);
         for (QImage& image : texture.images) image = InTransferFormat(std::move(image));
         return SendPicture(SealPixels(std::move(texture)));
     } catch (const picture::DecodeError& error) {
@@ -84,9 +86,9 @@ int DecodeOnePicture(std::uint64_t readyBytes) {
     // Had while the helper waits, the picture's pages cost its click nothing.
     KeepImageMemoryReady(static_cast<std::size_t>(readyBytes));
     if (!SayReady()) return kViewerGone;
-    const UniqueFd file = ReceiveRequest();
-    if (!file.valid()) return kBadRequest;
-    return Answer(file.get()) ? kAnswered : kViewerGone;
+    const PictureRequest request = ReceiveRequest();
+    if (!request.file.valid()) return kBadRequest;
+    return Answer(request) ? kAnswered : kViewerGone;
 }
 
 }  // namespace

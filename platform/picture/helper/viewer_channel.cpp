@@ -26,23 +26,26 @@ bool Send(const protocol::Message& head, std::string_view tail = {}, int fd = -1
 
 }  // namespace
 
-UniqueFd ReceiveRequest() {
-    std::optional<SocketPacket> packet =
-        ReceivePacket(protocol::kSocketFd, sizeof(protocol::Message), true);
+PictureRequest ReceiveRequest() {
+    std::optional<SocketPacket> packet = ReceivePacket(
+        protocol::kSocketFd, sizeof(protocol::Message) + protocol::kMaxSuffixBytes, true);
     if (!packet || packet->closed || packet->cutShort || packet->descriptors.size() != 1 ||
-        packet->bytes.size() != sizeof(protocol::Message))
-        return UniqueFd();
+        packet->bytes.size() < sizeof(protocol::Message))
+        return {};
     protocol::Message request{};
     std::memcpy(&request, packet->bytes.data(), sizeof request);
-    if (request.magic != protocol::kMagic || request.kind != protocol::Kind::Request)
-        return UniqueFd();
-    return std::move(packet->descriptors.front());
+    const std::string_view suffix = std::string_view(packet->bytes).substr(sizeof request);
+    if (request.magic != protocol::kMagic || request.kind != protocol::Kind::Request ||
+        request.bytes != suffix.size())
+        return {};
+    return {std::move(packet->descriptors.front()), std::string(suffix)};
 }
 
-bool DeclareSize(QSize size) {
+bool DeclareSize(const DeclaredPicture& picture) {
     protocol::Message declared = Header(protocol::Kind::Declared);
-    declared.width = static_cast<std::uint32_t>(size.width());
-    declared.height = static_cast<std::uint32_t>(size.height());
+    declared.width = static_cast<std::uint32_t>(picture.size.width());
+    declared.height = static_cast<std::uint32_t>(picture.size.height());
+    declared.bytes = picture.pixels;
     if (!Send(declared)) return false;
     const std::optional<SocketPacket> packet =
         ReceivePacket(protocol::kSocketFd, sizeof(protocol::Message), true);

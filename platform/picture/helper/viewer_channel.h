@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <string>
 #include <string_view>
 
 #include "platform/picture/helper/sealed_pixels.h"
@@ -11,15 +12,24 @@ namespace platform::picture::helper {
 // The helper's side of the conversation with the viewer, on the socket it was
 // started with. Sending returns false when the viewer is gone.
 
-// The picture file's descriptor from the one Request; invalid when the
-// message is anything else (another kind, a bad size or magic, no or several
-// descriptors, other ancillary data).
-UniqueFd ReceiveRequest();
+// What the one Request hands over: the picture file's descriptor and the
+// suffix of its name.
+struct PictureRequest {
+    UniqueFd file;
+    std::string nameSuffix;
+};
 
-// Says the picture's size (0 × 0 when the file gives none), then waits for
-// the viewer's Allowed: the viewer fits the helper's limits to it first.
-// False when the viewer is gone or says anything else.
-bool DeclareSize(QSize size);
+// The Request; its file invalid when the message is anything else (another
+// kind, a bad size or magic, a suffix of another length than it says or
+// longer than the protocol's, no or several descriptors, other ancillary
+// data).
+PictureRequest ReceiveRequest();
+
+// Says the picture's size (0 × 0 when the file gives none) and its pixels
+// over every image kept, then waits for the viewer's Allowed: the viewer
+// fits the helper's limits to them first. False when the viewer is gone or
+// says anything else.
+bool DeclareSize(const DeclaredPicture& picture);
 // The picture: its sealed images and where each lies.
 bool SendPicture(const SealedPicture& picture);
 // The reason, cut to the longest the protocol carries.

@@ -16,9 +16,15 @@
 //                   (0 for none),
 //  helper → viewer  Ready, its process ID in `bytes`, once it is sandboxed and
 //                   that memory is had, before it reads anything.
-//  viewer → helper  Request, with the picture file's descriptor (read-only).
+//  viewer → helper  Request, with the picture file's descriptor (read-only)
+//                   and, right after the header, `bytes` long, the suffix of
+//                   the file's name (lower case, without the dot; empty for
+//                   none), which tells the formats without a magic number:
+//                   the helper learns no more of the name,
 //  helper → viewer  Declared, with the picture's size as the file's header
-//                   gives it, 0 × 0 when it gives none: the viewer fits the
+//                   gives it, 0 × 0 when it gives none, and in `bytes` the
+//                   pixels of every image it will keep (mip levels, layers;
+//                   at least the size's own): the viewer fits the
 //                   helper's memory and CPU limits and its deadline to it
 //                   (a helper that never declares keeps the allowance of the
 //                   largest picture),
@@ -44,6 +50,8 @@ inline constexpr std::uint32_t kMagic = 0x31434544;  // "DEC1" read as little-en
 inline constexpr int kSocketFd = 3;
 // The longest reason a Failure may carry.
 inline constexpr std::uint32_t kMaxReasonBytes = 4096;
+// The longest name suffix a Request may carry.
+inline constexpr std::uint32_t kMaxSuffixBytes = 15;
 
 enum class Kind : std::uint32_t {
     Request = 1,
@@ -65,9 +73,10 @@ struct Message {
     std::uint32_t height;  // Declared, Picture
     PixelFormat format;    // Picture: the first image's
     std::uint32_t stride;  // Picture: the first image's bytes per row
-    std::uint64_t bytes;   // Picture: size of the memfd; Failure: length of the reason;
-                           // Start: picture memory to keep ready; Ready: the helper's
-                           // process ID
+    std::uint64_t bytes;   // Picture: size of the memfd; Declared: pixels over every image;
+                           // Failure: length of the reason;
+                           // Request: length of the suffix; Start: picture memory to
+                           // keep ready; Ready: the helper's process ID
 };
 
 // How the images of a Picture are arranged: layers (cube faces or array

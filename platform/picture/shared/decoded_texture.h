@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +37,32 @@ struct DecodedTexture {
 
 // One picture of a single image.
 DecodedTexture SingleImage(QImage image);
+
+// What a header says of the texture its codec will decode, before anything
+// is: the size of the first image, and the pixels of every image kept.
+struct DeclaredPicture {
+    QSize size;
+    std::uint64_t pixels = 0;
+};
+
+// The picture of one width × height image.
+DeclaredPicture SingleImageDeclared(QSize size);
+
+// How much of a texture of `layers` layers, each of `levels` mip levels
+// halving from width × height, is kept: every image when they fit the pixel
+// limit and the count of images together; else the top level of each layer,
+// the levels said to be cut; else the first image alone.
+struct KeptImages {
+    int levels;
+    int layers;
+    bool levelsCut;
+
+    std::uint64_t pixels(int width, int height) const;
+};
+KeptImages KeepWithinLimits(int width, int height, int levels, int layers);
+
+// A mip level's side: halved once a level, never below 1.
+inline int LevelSide(int top, int level) { return std::max(1, top >> level); }
 
 // The first image as the classic picture holds it: RGB32 when opaque, else
 // ARGB32_Premultiplied. Null for a texture of no images.

@@ -13,6 +13,7 @@
 #include "platform/core/large_memory.h"
 #include "platform/core/unique_fd.h"
 #include "platform/picture/shared/decode_error.h"
+#include "platform/picture/shared/picture_formats.h"
 #include "platform/picture/shared/picture_limits.h"
 
 namespace platform::picture {
@@ -41,7 +42,8 @@ OpenedPictureFile OpenPictureFile(const BytePath& path) {
     const struct stat info = StatOf(file.get());
     RequirePictureFile(info);
     return {std::move(file),
-            {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec}};
+            {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec},
+            NameSuffix(path)};
 }
 
 LargeBuffer ReadPictureDescriptor(int fd) {

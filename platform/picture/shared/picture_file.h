@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/core/byte_path.h"
@@ -25,6 +26,9 @@ struct FileIdentity {
 struct OpenedPictureFile {
     UniqueFd fd;
     FileIdentity identity;
+    // The suffix of the name it was opened by (NameSuffix): all the decoder
+    // helper learns of the name, for the formats told by their name.
+    std::string nameSuffix;
 };
 
 // Opens a picture file for reading through the raw path. Only a regular file

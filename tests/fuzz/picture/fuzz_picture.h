@@ -36,4 +36,19 @@ void DecodeChecked(Decoder decode, std::string_view bytes) {
     }
 }
 
+// Runs one of our texture decoders on the bytes: a showable texture of no
+// more pixels than its header declared, or a DecodeError.
+template <typename Declare, typename Decoder>
+void DecodeTextureChecked(Declare declare, Decoder decode, std::string_view bytes) {
+    try {
+        const platform::picture::DecodedTexture texture = decode(bytes);
+        FUZZ_CHECK(IsShowable(texture));
+        std::uint64_t pixels = 0;
+        for (const QImage& image : texture.images)
+            pixels += std::uint64_t(image.width()) * std::uint64_t(image.height());
+        FUZZ_CHECK(pixels <= declare(bytes).pixels);
+    } catch (const platform::picture::DecodeError&) {
+    }
+}
+
 }  // namespace picturefuzz

@@ -6,7 +6,7 @@
 #include "tests/fuzz/picture/fuzz_picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    picturefuzz::DecodeChecked(platform::picture::DecodeDds,
-                               std::string_view(reinterpret_cast<const char*>(data), size));
+    picturefuzz::DecodeTextureChecked(platform::picture::DeclareDds, platform::picture::DecodeDds,
+                                      std::string_view(reinterpret_cast<const char*>(data), size));
     return 0;
 }

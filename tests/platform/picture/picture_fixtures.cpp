@@ -3,6 +3,9 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace picturetest {
@@ -24,6 +27,25 @@ std::string Encode(const QImage& image, const char* format) {
     QImageWriter writer(&buffer, format);
     if (!writer.write(image)) throw std::runtime_error("cannot encode test picture");
     return buffer.data().toStdString();
+}
+
+int LargestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
+std::string DataFile(const std::string& name) {
+    std::ifstream in(std::string(MOSAIVO_SOURCE_DIR) + "/tests/platform/picture/data/" + name,
+                     std::ios::binary);
+    if (!in) throw std::runtime_error("no test file " + name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string SolidBmp(int width, int height, QRgb colour) {
@@ -198,6 +220,21 @@ std::string PngClaiming(std::uint32_t width, std::uint32_t height) {
     PutBigEndian(png, 20, height);
     PutBigEndian(png, 29, Crc32(std::string_view(png).substr(12, 17)));
     return png;
+}
+
+std::string Mng(const QImage& image) {
+    std::string header(8, '\0');
+    PutBigEndian(header, 0, std::uint32_t(image.width()));
+    PutBigEndian(header, 4, std::uint32_t(image.height()));
+    header += std::string(20, '\0');  // ticks, layers, frames, play time, profile: unsaid
+    std::string mhdr = std::string(4, '\0') + "MHDR" + header + std::string(4, '\0');
+    PutBigEndian(mhdr, 0, std::uint32_t(header.size()));
+    PutBigEndian(mhdr, 8 + header.size(),
+                 Crc32(std::string_view(mhdr).substr(4, 4 + header.size())));
+    std::string mend = std::string(4, '\0') + "MEND" + std::string(4, '\0');
+    PutBigEndian(mend, 8, Crc32("MEND"));
+    // The PNG's chunks without its signature.
+    return "\x8AMNG\r\n\x1A\n" + mhdr + Encode(image, "png").substr(8) + mend;
 }
 
 std::string WmfRecord(unsigned function, std::initializer_list<int> params) {

@@ -26,6 +26,13 @@ class Bytes {
 
 std::string Encode(const QImage& image, const char* format);  // with QImageWriter
 
+// The largest difference of any channel of any pixel of two pictures of one
+// size, as QImage::pixel gives them.
+int LargestDifference(const QImage& a, const QImage& b);
+
+// A file of tests/platform/picture/data, whole.
+std::string DataFile(const std::string& name);
+
 // A 24-bit bottom-up BMP of one colour, with its 14-byte file header.
 std::string SolidBmp(int width, int height, QRgb colour);
 
@@ -45,6 +52,9 @@ struct IconEntry {
     bool png;
 };
 std::string Icon(const std::vector<IconEntry>& entries);
+
+// A one-frame MNG: the image as a PNG within the MNG's header and end.
+std::string Mng(const QImage& image);
 
 // A PNG whose header claims width × height, with no real pixel data.
 std::string PngClaiming(std::uint32_t width, std::uint32_t height);

@@ -1,12 +1,16 @@
 #include "tests/platform/picture/texture_fixtures.h"
 
 #include <ImfChannelList.h>
+#include <ImfDeepFrameBuffer.h>
+#include <ImfDeepScanLineOutputFile.h>
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
 #include <ImfIO.h>
 #include <ImfOutputFile.h>
+#include <ImfPartType.h>
 #include <ImfTiledOutputFile.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "tests/platform/picture/picture_fixtures.h"
@@ -191,9 +195,67 @@ std::string Exr(int width, int height, ExrLayout layout,
     return out.str();
 }
 
-std::string Psd(const PsdDocument& doc) {
+std::string SolidExr(int width, int height, std::array<float, 3> rgb) {
+    Imf::Header header(width, height);
+    header.compression() = Imf::RLE_COMPRESSION;
+    // One row, which every row of the picture reads (a y stride of 0).
+    std::vector<std::array<Imath::half, 3>> row(std::size_t(width), {rgb[0], rgb[1], rgb[2]});
+    Imf::FrameBuffer frame;
+    for (std::size_t c = 0; c < 3; ++c) {
+        const std::string name(1, "RGB"[c]);
+        header.channels().insert(name, Imf::Channel(Imf::HALF));
+        frame.insert(name,
+                     Imf::Slice(Imf::HALF, reinterpret_cast<char*>(&row[0][c]), sizeof(row[0]), 0));
+    }
+    MemoryOutput out;
+    {
+        Imf::OutputFile file(out, header);
+        file.setFrameBuffer(frame);
+        file.writePixels(height);
+    }
+    return out.str();
+}
+
+std::string ExrClaiming(int width, int height) {
+    Imf::Header header(width, height);
+    header.channels().insert("R", Imf::Channel(Imf::HALF));
+    MemoryOutput out;
+    { Imf::OutputFile file(out, header); }  // ends without a pixel written
+    return out.str();
+}
+
+std::string DeepExr(int width, int height) {
+    Imf::Header header(width, height);
+    header.setType(Imf::DEEPSCANLINE);
+    header.compression() = Imf::ZIPS_COMPRESSION;
+    header.channels().insert("Z", Imf::Channel(Imf::FLOAT));
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    std::vector<unsigned> counts(pixels, 1);
+    std::vector<float> depths(pixels, 1.0f);
+    std::vector<float*> samples(pixels);
+    for (std::size_t i = 0; i < pixels; ++i) samples[i] = &depths[i];
+    Imf::DeepFrameBuffer frame;
+    frame.insertSampleCountSlice(Imf::Slice(Imf::UINT, reinterpret_cast<char*>(counts.data()),
+                                            sizeof(unsigned),
+                                            sizeof(unsigned) * std::size_t(width)));
+    frame.insert("Z",
+                 Imf::DeepSlice(Imf::FLOAT, reinterpret_cast<char*>(samples.data()), sizeof(float*),
+                                sizeof(float*) * std::size_t(width), sizeof(float)));
+    MemoryOutput out;
+    {
+        Imf::DeepScanLineOutputFile file(out, header);
+        file.setFrameBuffer(frame);
+        file.writePixels(height);
+    }
+    return out.str();
+}
+
+namespace {
+
+// A document's sections up to its image data.
+std::string PsdHead(const PsdDocument& doc, std::size_t channels) {
     BigBytes file;
-    file.raw("8BPS").u16(doc.large ? 2 : 1).u32(0).u16(0).u16(unsigned(doc.channels.size()));
+    file.raw("8BPS").u16(doc.large ? 2 : 1).u32(0).u16(0).u16(unsigned(channels));
     file.u32(std::uint32_t(doc.height)).u32(std::uint32_t(doc.width)).u16(unsigned(doc.depth));
     file.u16(unsigned(doc.mode));
     file.u32(std::uint32_t(doc.colourData.size())).raw(doc.colourData);
@@ -220,8 +282,29 @@ std::string Psd(const PsdDocument& doc) {
         file.u64(layers.str().size()).raw(layers.str());
     else
         file.u32(std::uint32_t(layers.str().size())).raw(layers.str());
-    if (!doc.withImageData) return file.str();
+    return file.str();
+}
 
+// The image data section of these stored rows, every row of each channel in turn.
+std::string PsdImageData(const PsdDocument& doc, const std::vector<std::string>& rows) {
+    BigBytes data;
+    data.u16(doc.runLength ? 1 : 0);
+    if (doc.runLength)
+        for (const std::string& row : rows) {
+            if (doc.large)
+                data.u32(std::uint32_t(row.size()));
+            else
+                data.u16(unsigned(row.size()));
+        }
+    for (const std::string& row : rows) data.raw(row);
+    return data.str();
+}
+
+}  // namespace
+
+std::string Psd(const PsdDocument& doc) {
+    const std::string head = PsdHead(doc, doc.channels.size());
+    if (!doc.withImageData) return head;
     std::vector<std::string> rows;
     for (const auto& plane : doc.channels)
         for (int y = 0; y < doc.height; ++y) {
@@ -235,16 +318,201 @@ std::string Psd(const PsdDocument& doc) {
             }
             rows.push_back(doc.runLength ? PackBits(row.str()) : row.str());
         }
-    file.u16(doc.runLength ? 1 : 0);
-    if (doc.runLength)
-        for (const std::string& row : rows) {
-            if (doc.large)
-                file.u32(std::uint32_t(row.size()));
-            else
-                file.u16(unsigned(row.size()));
+    return head + PsdImageData(doc, rows);
+}
+
+std::string SolidRgbPsd(int width, int height, QRgb colour) {
+    PsdDocument doc;
+    doc.width = width;
+    doc.height = height;
+    doc.runLength = true;
+    std::vector<std::string> rows;
+    for (const int value : {qRed(colour), qGreen(colour), qBlue(colour)}) {
+        const std::string row = PackBits(std::string(std::size_t(width), char(value)));
+        rows.insert(rows.end(), std::size_t(height), row);
+    }
+    return PsdHead(doc, 3) + PsdImageData(doc, rows);
+}
+
+std::string KtxKeyValue(std::string_view key, std::string_view value, bool bigEndian) {
+    std::string pair = std::string(key) + '\0' + std::string(value);
+    const std::uint32_t length = std::uint32_t(pair.size());
+    pair.resize((pair.size() + 3) / 4 * 4, '\0');
+    return (bigEndian ? BigBytes().u32(length).str() : Bytes().u32(length).str()) + pair;
+}
+
+std::string Ktx1(const Ktx1File& file) {
+    const auto u32 = [&](std::uint32_t value) {
+        return file.bigEndian ? BigBytes().u32(value).str() : Bytes().u32(value).str();
+    };
+    std::string bytes("\xABKTX 11\xBB\r\n\x1A\n", 12);
+    for (const std::uint32_t field :
+         {0x04030201u, file.glType, file.glTypeSize, file.glFormat, file.glInternalFormat,
+          file.glFormat ? file.glFormat : 0x1908u, file.width, file.height, file.depth, file.layers,
+          file.faces, std::uint32_t(file.levels.size()), std::uint32_t(file.metadata.size())})
+        bytes += u32(field);
+    bytes += file.metadata;
+    for (const std::vector<std::string>& images : file.levels) {
+        bytes += u32(std::uint32_t(images.front().size()));
+        for (const std::string& image : images) {
+            bytes += image;
+            bytes.resize((bytes.size() + 3) / 4 * 4, '\0');
         }
-    for (const std::string& row : rows) file.raw(row);
-    return file.str();
+    }
+    return bytes;
+}
+
+std::string KtxDescriptor(std::uint8_t colourModel, const std::vector<std::uint8_t>& channels) {
+    const std::uint32_t blockBytes = 24 + 16 * std::uint32_t(channels.size());
+    Bytes descriptor;
+    descriptor.u32(4 + blockBytes).u32(0).u32(2 | blockBytes << 16);
+    descriptor.u8(colourModel).u8(1).u8(2).u8(0).u32(0x0303).u32(0).u32(0);
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        descriptor.u32(std::uint32_t(i * 64) | 63u << 16 | std::uint32_t(channels[i]) << 24)
+            .u32(0)
+            .u32(0)
+            .u32(0xFFFFFFFF);
+    return descriptor.str();
+}
+
+std::string Ktx2(const Ktx2File& file) {
+    const std::string descriptor =
+        file.descriptor.empty() ? KtxDescriptor(1, {}) : file.descriptor;  // RGBSDA
+    const std::size_t levelCount = file.levels.size();
+    const std::size_t dfdStart = 80 + 24 * levelCount;
+    const std::size_t kvdStart = dfdStart + descriptor.size();
+    std::size_t sgdStart = (kvdStart + file.metadata.size() + 7) / 8 * 8;
+    std::size_t at = sgdStart + file.globalData.size();
+    // Levels are stored smallest first.
+    std::vector<std::size_t> starts(levelCount);
+    for (std::size_t level = levelCount; level-- > 0;) {
+        at = (at + 3) / 4 * 4;
+        starts[level] = at;
+        at += file.levels[level].size();
+    }
+    Bytes bytes;
+    bytes.raw(std::string_view("\xABKTX 20\xBB\r\n\x1A\n", 12));
+    bytes.u32(file.vkFormat).u32(1).u32(file.width).u32(file.height).u32(file.depth);
+    bytes.u32(file.layers)
+        .u32(file.faces)
+        .u32(std::uint32_t(levelCount))
+        .u32(file.supercompression);
+    bytes.u32(std::uint32_t(dfdStart)).u32(std::uint32_t(descriptor.size()));
+    bytes.u32(file.metadata.empty() ? 0 : std::uint32_t(kvdStart))
+        .u32(std::uint32_t(file.metadata.size()));
+    if (file.globalData.empty()) sgdStart = 0;
+    bytes.u32(std::uint32_t(sgdStart)).u32(0).u32(std::uint32_t(file.globalData.size())).u32(0);
+    for (std::size_t level = 0; level < levelCount; ++level) {
+        const std::uint64_t inflated = level < file.inflatedBytes.size()
+                                           ? file.inflatedBytes[level]
+                                           : file.levels[level].size();
+        bytes.u32(std::uint32_t(starts[level])).u32(0);
+        bytes.u32(std::uint32_t(file.levels[level].size())).u32(0);
+        bytes.u32(std::uint32_t(inflated)).u32(std::uint32_t(inflated >> 32));
+    }
+    std::string out = bytes.str() + descriptor + file.metadata;
+    out.resize(std::max(out.size(), sgdStart), '\0');
+    out += file.globalData;
+    for (std::size_t level = levelCount; level-- > 0;) {
+        out.resize(starts[level], '\0');
+        out += file.levels[level];
+    }
+    return out;
+}
+
+namespace {
+
+// One stored value of `bits` for the colour; grey takes the red channel.
+std::string TgaValue(QRgb colour, int bits, bool grey) {
+    Bytes value;
+    if (grey) {
+        value.u8(qRed(colour));
+        if (bits == 16) value.u8(qAlpha(colour));
+    } else if (bits == 15 || bits == 16) {
+        const unsigned alphaBit = bits == 16 && qAlpha(colour) >= 128 ? 0x8000 : 0;
+        value.u16(alphaBit | unsigned(qRed(colour) >> 3) << 10 |
+                  unsigned(qGreen(colour) >> 3) << 5 | unsigned(qBlue(colour) >> 3));
+    } else {
+        value.u8(qBlue(colour)).u8(qGreen(colour)).u8(qRed(colour));
+        if (bits == 32) value.u8(qAlpha(colour));
+    }
+    return value.str();
+}
+
+std::string TgaRunLength(const std::vector<std::string>& values) {
+    std::string packed;
+    const auto repeats = [&](std::size_t i) {
+        return i + 1 < values.size() && values[i + 1] == values[i];
+    };
+    for (std::size_t i = 0; i < values.size();) {
+        std::size_t count = 1;
+        if (repeats(i)) {
+            while (count < 128 && i + count < values.size() && values[i + count] == values[i])
+                ++count;
+            packed += char(0x80 | (count - 1));
+            packed += values[i];
+        } else {
+            while (count < 128 && i + count < values.size() && !repeats(i + count)) ++count;
+            packed += char(count - 1);
+            for (std::size_t k = 0; k < count; ++k) packed += values[i + k];
+        }
+        i += count;
+    }
+    return packed;
+}
+
+}  // namespace
+
+std::string Tga(const TgaLayout& layout, int width, int height, const std::vector<QRgb>& pixels) {
+    const int type = layout.imageType & 7;
+    const bool mapped = type == 1;
+    std::vector<QRgb> map;
+    if (mapped)
+        for (const QRgb colour : pixels)
+            if (std::find(map.begin(), map.end(), colour) == map.end()) map.push_back(colour);
+
+    // The stored order: rows from the bottom unless top-down, each from the
+    // left unless right-to-left.
+    std::vector<std::string> values;
+    for (int row = 0; row < height; ++row) {
+        const int y = layout.topDown ? row : height - 1 - row;
+        for (int column = 0; column < width; ++column) {
+            const int x = layout.rightToLeft ? width - 1 - column : column;
+            const QRgb colour = pixels[std::size_t(y * width + x)];
+            if (!mapped) {
+                values.push_back(TgaValue(colour, layout.depth, type == 3));
+                continue;
+            }
+            const auto index = unsigned(std::find(map.begin(), map.end(), colour) - map.begin()) +
+                               unsigned(layout.mapFirst);
+            Bytes value;
+            values.push_back(layout.depth == 8 ? value.u8(index).str() : value.u16(index).str());
+        }
+    }
+
+    Bytes tga;
+    const std::string id = "made by the test";
+    tga.u8(unsigned(id.size())).u8(mapped ? 1 : 0).u8(unsigned(layout.imageType));
+    tga.u16(unsigned(layout.mapFirst))
+        .u16(unsigned(map.size()))
+        .u8(mapped ? unsigned(layout.mapEntryBits) : 0);
+    tga.u16(0).u16(0).u16(unsigned(width)).u16(unsigned(height)).u8(unsigned(layout.depth));
+    tga.u8(unsigned(layout.alphaBits) | (layout.rightToLeft ? 0x10 : 0) |
+           (layout.topDown ? 0x20 : 0));
+    tga.raw(id);
+    for (const QRgb colour : map) tga.raw(TgaValue(colour, layout.mapEntryBits, false));
+    if (layout.imageType & 8)
+        tga.raw(TgaRunLength(values));
+    else
+        for (const std::string& value : values) tga.raw(value);
+    if (!layout.footer) return tga.str();
+
+    std::uint32_t extension = 0;
+    if (layout.attributesType >= 0) {
+        extension = std::uint32_t(tga.size());
+        tga.u16(495).raw(std::string(492, '\0')).u8(unsigned(layout.attributesType));
+    }
+    return tga.u32(extension).u32(0).raw(std::string_view("TRUEVISION-XFILE.\0", 18)).str();
 }
 
 }  // namespace picturetest

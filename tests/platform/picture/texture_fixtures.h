@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRgb>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -59,12 +60,19 @@ struct ExrLayout {
 // An RGB file, uncompressed, whose pixel x, y is rgb[y * width + x].
 std::string Exr(int width, int height, ExrLayout layout,
                 const std::vector<std::array<float, 3>>& rgb);
+// A half-float RGB picture of one colour, run-length: 16384 × 16384 pixels
+// take a few MB.
+std::string SolidExr(int width, int height, std::array<float, 3> rgb);
+// The header of a width × height picture, without its pixels.
+std::string ExrClaiming(int width, int height);
+// A deep scanline picture: one depth sample for each pixel.
+std::string DeepExr(int width, int height);
 
 // ---- Photoshop ----
 struct PsdDocument {
-    int width, height;
-    int depth;                                         // 8 or 16
-    int mode;                                          // 1 grey, 2 indexed, 3 RGB, 4 CMYK
+    int width = 0, height = 0;
+    int depth = 8;                                     // 8 or 16
+    int mode = 3;                                      // 1 grey, 2 indexed, 3 RGB, 4 CMYK
     std::vector<std::vector<std::uint16_t>> channels;  // planes, row by row
     bool runLength = false;
     bool large = false;               // PSB
@@ -74,5 +82,58 @@ struct PsdDocument {
     bool mergedTransparency = false;  // a negative layer count
 };
 std::string Psd(const PsdDocument& document);
+// An 8-bit RGB document of one colour, run-length: 16384 × 16384 pixels take
+// about 12 MB.
+std::string SolidRgbPsd(int width, int height, QRgb colour);
+
+// ---- KTX ----
+// One key/value pair of KTX metadata, padded to 4 bytes.
+std::string KtxKeyValue(std::string_view key, std::string_view value, bool bigEndian = false);
+
+struct Ktx1File {
+    std::uint32_t glType = 0x1401, glTypeSize = 1, glFormat = 0x1908, glInternalFormat = 0x8058;
+    std::uint32_t width = 1, height = 1, depth = 0, layers = 0, faces = 1;
+    // Each level's image data, level 0 first; for a cube map that is no
+    // array, each level's faces one by one.
+    std::vector<std::vector<std::string>> levels;
+    std::string metadata;
+    bool bigEndian = false;
+};
+std::string Ktx1(const Ktx1File& file);
+
+struct Ktx2File {
+    std::uint32_t vkFormat = 37;  // R8G8B8A8_UNORM
+    std::uint32_t width = 1, height = 1, depth = 0, layers = 0, faces = 1;
+    std::uint32_t supercompression = 0;
+    // Each level as stored, level 0 first, and the bytes it inflates to
+    // (its own size when left out).
+    std::vector<std::string> levels;
+    std::vector<std::uint64_t> inflatedBytes;
+    std::string descriptor;  // a data format descriptor; a minimal one when empty
+    std::string metadata;
+    std::string globalData;
+};
+std::string Ktx2(const Ktx2File& file);
+// A data format descriptor of one block: the colour model and each sample's channel id.
+std::string KtxDescriptor(std::uint8_t colourModel, const std::vector<std::uint8_t>& channels);
+
+// ---- TGA ----
+struct TgaLayout {
+    int imageType;         // 1, 2, 3 (colour-mapped, true colour, grey); +8 run-length
+    int depth;             // bits of a stored value: colour index, pixel or grey
+    int mapEntryBits = 0;  // colour-mapped: 15, 16, 24 or 32
+    int mapFirst = 0;      // the index of the first map entry
+    int alphaBits = 0;     // the descriptor's attribute bits
+    bool rightToLeft = false;
+    bool topDown = false;
+    bool footer = false;      // the TGA 2.0 footer
+    int attributesType = -1;  // the extension area's, when there is one (needs the footer)
+};
+// `pixels` (straight ARGB, rows from the top) stored in that layout: 15- and
+// 16-bit values keep the top 5 bits of each channel and alpha as one bit,
+// grey values the red channel. The colour map holds each colour once, in the
+// order the pixels first use them. Run-length data packs runs of two or
+// more, and literals between them, across rows.
+std::string Tga(const TgaLayout& layout, int width, int height, const std::vector<QRgb>& pixels);
 
 }  // namespace picturetest

@@ -11,6 +11,7 @@
 
 #include "platform/core/failure.h"
 #include "platform/picture/client/load_picture.h"
+#include "tests/platform/picture/picture_fixtures.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -54,30 +55,18 @@ class GoodBitmap : public testing::TestWithParam<std::string> {};
 class BadBitmap : public testing::TestWithParam<std::string> {};
 class OtherBitmap : public testing::TestWithParam<std::string> {};
 
-// Qt's own reader shows every good bitmap; ours must give the same colours, up
-// to how narrow channels are widened (Qt shifts 5-bit ones to at most 248, we
-// scale them to the full 255).
-int LargestDifference(const QImage& ours, const QImage& reference) {
-    int largest = 0;
-    for (int y = 0; y < ours.height(); ++y)
-        for (int x = 0; x < ours.width(); ++x) {
-            const QRgb a = ours.pixel(x, y), b = reference.pixel(x, y);
-            largest =
-                std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-        }
-    return largest;
-}
-
 TEST_P(GoodBitmap, LoadsAtItsTrueSizeWithItsColours) {
     const QImage image = platform::picture::LoadPicture(GetParam());
     ASSERT_EQ(image.size(), HeaderSize(GetParam()));
     EXPECT_TRUE(image.format() == QImage::Format_RGB32 ||
                 image.format() == QImage::Format_ARGB32_Premultiplied)
         << image.format();
+    // Qt's own reader shows every good bitmap; ours must give the same
+    // colours, up to how narrow channels are widened (Qt shifts 5-bit ones to
+    // at most 248, we scale them to the full 255).
     const QImage reference = QImage(QString::fromStdString(GetParam()))
                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    EXPECT_LE(LargestDifference(image, reference), 7);
+    EXPECT_LE(picturetest::LargestDifference(image, reference), 7);
 }
 
 TEST_P(BadBitmap, FailsNamingTheFile) {

@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -241,19 +239,13 @@ TEST(BptcTables, AnchorsLieInTheirSubsets) {
     }
 }
 
-std::string DataFile(const char* name) {
-    std::ifstream in(std::string(MOSAIVO_SOURCE_DIR) + "/tests/platform/picture/data/" + name,
-                     std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class ImageMagickFiles : public testing::TestWithParam<const char*> {};
 
 TEST_P(ImageMagickFiles, DecodeAsImageMagickDoes) {
     const std::string name = GetParam();
-    const QImage ours = Decode(DataFile((name + ".dds").c_str()));
+    const QImage ours = Decode(DataFile(name + ".dds"));
     QImage theirs;
-    ASSERT_TRUE(theirs.loadFromData(QByteArray::fromStdString(DataFile((name + ".png").c_str()))));
+    ASSERT_TRUE(theirs.loadFromData(QByteArray::fromStdString(DataFile(name + ".png"))));
     ASSERT_EQ(ours.size(), theirs.size());
     const std::vector<QRgb> a = Pixels(ours), b = Pixels(theirs);
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(Hex(a[i]), Hex(b[i])) << "pixel " << i;

@@ -21,7 +21,7 @@ constexpr std::uint32_t kBgra = 0xFF0000, kG = 0xFF00, kB = 0xFF, kA = 0xFF00000
 constexpr std::uint32_t kNormalMapFlag = 0x80000000;
 
 DecodedTexture Decode(const std::string& bytes) {
-    return platform::picture::DecodeTextureBytes(bytes);
+    return platform::picture::DecodeTextureBytes(bytes, "dds");
 }
 
 // A width × height level of 32-bit BGRA texels, each made by `texel`.

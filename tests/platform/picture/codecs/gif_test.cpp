@@ -4,8 +4,6 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/core/failure.h"
@@ -17,13 +15,8 @@
 
 namespace {
 
+using picturetest::DataFile;
 using platform::picture::DecodeGif;
-
-std::string DataFile(const std::string& name) {
-    std::ifstream in(std::string(MOSAIVO_SOURCE_DIR) + "/tests/platform/picture/data/" + name,
-                     std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Qt's reader as the loader used it: opaque pictures RGB32, others premultiplied.
 QImage DecodeWithQt(const std::string& bytes) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/failure.h"
 #include "platform/picture/client/load_picture.h"
 #include "platform/picture/codecs/decode_picture.h"
 #include "tests/platform/picture/texture_fixtures.h"
@@ -128,5 +129,17 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ExrFiles,
                                          ExrCase{"HalfTiles", {true, true}},
                                          ExrCase{"FloatTiles", {false, true}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Deep pictures hold any number of samples per pixel, for compositing; there
+// is no one picture to show.
+TEST(ExrFiles, DeepPicturesAreRefusedForWhatTheyAre) {
+    try {
+        Decode(DeepExr(4, 3));
+        ADD_FAILURE() << "a deep picture decoded";
+    } catch (const platform::Failure& failure) {
+        EXPECT_EQ(std::string(failure.what()),
+                  "Cannot show \"picture\": a deep OpenEXR picture, which Mosaivo does not show.");
+    }
+}
 
 }  // namespace

@@ -87,6 +87,20 @@ std::string TgaClaiming(unsigned width, unsigned height) {
     return tga.u32(0).u32(0).raw(std::string_view("TRUEVISION-XFILE.\0", 18)).str();
 }
 
+std::string TgaPacketsClaiming(unsigned width, unsigned height, const std::string& packets) {
+    Bytes tga;
+    tga.u8(0).u8(0).u8(11).u16(0).u16(0).u8(0).u16(0).u16(0).u16(width).u16(height);
+    tga.u8(8).u8(0).raw(packets);
+    return tga.u32(0).u32(0).raw(std::string_view("TRUEVISION-XFILE.\0", 18)).str();
+}
+
+std::string TgaIndexPastItsMap() {
+    Bytes tga;
+    tga.u8(0).u8(1).u8(1).u16(0).u16(2).u8(24).u16(0).u16(0).u16(2).u16(1);
+    tga.u8(8).u8(0).raw(std::string_view("\0\0\0\xFF\xFF\xFF\x01\x02", 8));
+    return tga.u32(0).u32(0).raw(std::string_view("TRUEVISION-XFILE.\0", 18)).str();
+}
+
 std::string BmpClaiming(std::int32_t width, std::int32_t height) {
     Bytes bmp;
     bmp.raw("BM").u32(14 + 40 + 64).u32(0).u32(14 + 40);

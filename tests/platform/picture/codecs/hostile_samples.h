@@ -17,6 +17,10 @@ std::string JpegClaiming(unsigned width, unsigned height);
 std::string TiffClaiming(std::uint32_t width, std::uint32_t height);
 // An uncompressed TGA whose header claims width × height, with one pixel.
 std::string TgaClaiming(unsigned width, unsigned height);
+// A run-length 8-bit grey TGA 2.0 of width × height whose packets are these.
+std::string TgaPacketsClaiming(unsigned width, unsigned height, const std::string& packets);
+// A colour-mapped TGA 2.0 of two pixels, the second one's index past its map.
+std::string TgaIndexPastItsMap();
 // A progressive JPEG of `scans` scans: its last scan repeated, which decoders
 // accept. With Exif metadata, which sends it to Qt's reader instead of ours.
 std::string ManyScanJpeg(int scans, bool exif);

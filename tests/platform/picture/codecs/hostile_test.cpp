@@ -4,10 +4,12 @@
 // only so far) and time (the child is stopped if it stalls), and the next good
 // file still loads.
 #include <gtest/gtest.h>
+#include <zstd.h>
 
 #include <QByteArray>
 #include <QImage>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -111,6 +113,8 @@ std::vector<GoodFile> GoodFiles() {
         {"ico", Icon({{4, kColour, false}, {8, kColour, true}})},
         {"wmf", RedRectangleWmf(144, 72, 1440)},
         {"tga", SolidTga(3, 2, kColour)},
+        {"tga-rle-mapped", Tga({9, 8, 32, 7, 8, false, false, true, 3}, 3, 2,
+                               {kColour, kColour, qRgba(1, 2, 3, 4), kColour, 0, 0})},
         {"tiff", Encode(image, "tiff")},
         {"dds-bc1", Dds(6, 4, FourCc("DXT1"), SolidBc1Block(0xF800) + SolidBc1Block(0x07E0))},
         {"dds-bc7",
@@ -126,6 +130,19 @@ std::vector<GoodFile> GoodFiles() {
              doc.channels.assign(3, {1, 1, 1, 9, 8, 7, 7, 7, 7, 7});
              doc.runLength = true;
              return doc;
+         }())},
+        {"ktx2-etc1s", DataFile("basisu_etc1s.ktx2")},
+        {"ktx2-uastc-zstd", DataFile("basisu_uastc_zstd.ktx2")},
+        {"ktx1-bc1", Ktx1([] {
+             Ktx1File file;
+             file.glType = file.glFormat = 0;
+             file.glInternalFormat = 0x83F1;  // RGBA_S3TC_DXT1
+             file.width = 6;
+             file.height = 4;
+             file.levels = {{SolidBc1Block(0xF800) + SolidBc1Block(0x07E0)},
+                            {SolidBc1Block(0x001F)},
+                            {SolidBc1Block(0xFFFF)}};
+             return file;
          }())},
     };
 }
@@ -202,6 +219,32 @@ std::string EndlessWmf() {
     return Wmf(4096, 4096, 96, records + WmfRecord(0, {}));
 }
 
+// An RGBA8 KTX2 file of `width` × `height` texels, its one level `level`.
+std::string Ktx2Claiming(std::uint32_t width, std::uint32_t height, std::string level,
+                         const std::function<void(Ktx2File&)>& change = {}) {
+    Ktx2File file;
+    file.width = width;
+    file.height = height;
+    file.levels = {std::move(level)};
+    if (change) change(file);
+    return Ktx2(file);
+}
+
+// A Zstandard frame of `bytes` zeros: a few hundred bytes for 64 MiB.
+std::string ZstandardZeros(std::size_t bytes) {
+    const std::string zeros(bytes, '\0');
+    std::string frame(ZSTD_compressBound(bytes), '\0');
+    frame.resize(ZSTD_compress(frame.data(), frame.size(), zeros.data(), zeros.size(), 3));
+    return frame;
+}
+
+// `bytes` with the 32-bit little-endian field at `at` set to `value`.
+std::string Patched(std::string bytes, std::size_t at, std::uint32_t value) {
+    const std::string field = Bytes().u32(value).str();
+    bytes.replace(at, 4, field);
+    return bytes;
+}
+
 std::vector<Lie> LyingFiles() {
     const std::string png = Encode(QImage(2, 2, QImage::Format_ARGB32), "png");
     const std::uint32_t pastDirectory = 6 + 16;
@@ -218,7 +261,14 @@ std::vector<Lie> LyingFiles() {
          "too large: 65535 \u00d7 65535"},
         {"JpegOf65500Squared", JpegClaiming(65500, 65500), true, "too large: 65500 \u00d7 65500"},
         {"TiffOf100000Squared", TiffClaiming(100000, 100000), true, "too large"},
-        {"TgaOf65535Squared", TgaClaiming(65535, 65535), true, "damaged"},
+        {"TgaOf65535Squared", TgaClaiming(65535, 65535), true, "too large: 65535 \u00d7 65535"},
+        {"TgaOneColumnPastTheLimit", TgaClaiming(16385, 16384), true,
+         "too large: 16385 \u00d7 16384"},
+        {"TgaOfTheLargestSideInAFewPackets", TgaPacketsClaiming(16384, 16384, "\xFF\x10"), true,
+         "cut short"},
+        {"TgaRunPastThePicture", TgaPacketsClaiming(2, 2, "\x81\x10\x82\x20"), true,
+         "a run-length packet past the end of the picture"},
+        {"TgaIndexPastItsMap", TgaIndexPastItsMap(), true, "a colour index past the colour map"},
         {"BmpOf65535Squared", BmpClaiming(65535, -65535), true, "too large: 65535 \u00d7 65535"},
         // The limit counts pixels, whatever the shape.
         {"BmpStripOf20000By2", SolidBmp(20000, 2, kColour), false, ""},
@@ -256,6 +306,8 @@ std::vector<Lie> LyingFiles() {
         {"IconOf4096EntriesSharingOneImage", IconClaiming(4096, manyPointingAtOne, png), false, ""},
         {"DdsOf65535Squared", Dds(65535, 65535, FourCc("DXT1"), SolidBc1Block(0)), true,
          "too large: 65535 \u00d7 65535"},
+        {"DdsOneColumnPastTheLimit", Dds(16385, 16384, FourCc("DXT1"), SolidBc1Block(0)), true,
+         "too large: 16385 \u00d7 16384"},
         {"DdsOfNoPixels", Dds(0, 16, FourCc("DXT1"), SolidBc1Block(0)), true, "damaged"},
         {"DdsOfTheLargestSideInOneBlock", Dds(16384, 16384, FourCc("DXT5"), std::string(16, '\0')),
          true, "cut short"},
@@ -265,6 +317,8 @@ std::vector<Lie> LyingFiles() {
          true, "damaged"},
         {"HdrOf65535Squared", Radiance("-Y 65535 +X 65535", FlatScanline({{1, 2, 3, 4}})), true,
          "too large: 65535 \u00d7 65535"},
+        {"HdrOneColumnPastTheLimit", Radiance("-Y 16384 +X 16385", FlatScanline({{1, 2, 3, 4}})),
+         true, "too large: 16385 \u00d7 16384"},
         {"HdrRunPastItsScanline", Radiance("-Y 1 +X 8", std::string("\x02\x02\x00\x08\xFF\x01", 6)),
          true, "damaged"},
         {"HdrOfTheLargestSideInAFewRuns",
@@ -278,7 +332,66 @@ std::vector<Lie> LyingFiles() {
              return doc;
          }()),
          true, "too large: 30000 \u00d7 30000"},
+        {"PsdOneColumnPastTheLimit", Psd([] {
+             PsdDocument doc;
+             doc.width = 16385;
+             doc.height = 16384;
+             doc.channels.resize(3);
+             doc.withImageData = false;
+             return doc;
+         }()),
+         true, "too large: 16385 \u00d7 16384"},
         {"PsdOfNoPixels", Psd(PsdDocument{}), true, "damaged"},
+        {"ExrOneColumnPastTheLimit", ExrClaiming(16385, 16384), true,
+         "too large: 16385 \u00d7 16384"},
+        {"Ktx2Of65535Squared", Ktx2Claiming(65535, 65535, std::string(4, '\0')), true,
+         "too large: 65535 \u00d7 65535"},
+        {"Ktx2OfTheLargestSideInOneTexel", Ktx2Claiming(16384, 16384, std::string(4, '\0')), true,
+         "damaged"},
+        {"Ktx2OfFortyLevels",
+         Ktx2Claiming(4, 4, std::string(64, '\0'),
+                      [](Ktx2File& file) { file.levels.resize(40, std::string(4, '\0')); }),
+         true, "damaged"},
+        {"Ktx2OfFourBillionLayers",
+         Ktx2Claiming(4, 4, std::string(64, '\0'),
+                      [](Ktx2File& file) { file.layers = 0xFFFFFFFF; }),
+         true, "damaged"},
+        {"Ktx2LevelPastTheEnd", Patched(Ktx2Claiming(1, 1, std::string(4, '\0')), 80, 0x7FFFFFF0),
+         true, "damaged"},
+        {"Ktx2LevelInflatingFarPastItsImage",
+         Ktx2Claiming(4, 4, ZstandardZeros(std::size_t{64} << 20),
+                      [](Ktx2File& file) {
+                          file.supercompression = 2;
+                          file.inflatedBytes = {64};
+                      }),
+         false, ""},
+        {"Ktx2ZstandardLevelOfTheLargestSideCutShort",
+         Ktx2Claiming(16384, 16384, ZstandardZeros(std::size_t{1} << 20),
+                      [](Ktx2File& file) {
+                          file.supercompression = 2;
+                          file.inflatedBytes = {std::uint64_t{1} << 30};
+                      }),
+         true, "damaged"},
+        // The global data's tables said to end 20 bytes after they start.
+        {"Ktx2BasisLzTablesCutShort", Patched(DataFile("basisu_etc1s.ktx2"), 72, 20 + 5 * 20 + 20),
+         true, "damaged"},
+        {"Ktx1ImageSizePastTheEnd",
+         Patched(Ktx1([] {
+                     Ktx1File file;
+                     file.levels = {{std::string(4, '\0')}};
+                     return file;
+                 }()),
+                 64, 0x7FFFFFF0),
+         true, "damaged"},
+        {"Ktx1OfTheLargestSideInOneBlock", Ktx1([] {
+             Ktx1File file;
+             file.glType = file.glFormat = 0;
+             file.glInternalFormat = 0x83F0;
+             file.width = file.height = 16384;
+             file.levels = {{SolidBc1Block(0)}};
+             return file;
+         }()),
+         true, "damaged"},
     };
 }
 

@@ -23,6 +23,7 @@
 #include "platform/picture/codecs/wmf_decoder.h"
 #include "tests/platform/picture/helper/decoder_run.h"
 #include "tests/platform/picture/picture_fixtures.h"
+#include "tests/platform/picture/texture_fixtures.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/temp_folder.h"
 
@@ -59,6 +60,8 @@ std::vector<Sample> Pictures() {
         {"gif", SolidFramesGif(4, 3, {kColour, qRgb(1, 2, 3)})},
         {"icon", Icon({{4, kColour, false}, {16, kColour, true}})},
         {"wmf_with_text", TextWmf(1440, 480, 1440, "Hello")},
+        {"ktx2_uastc_zstandard", DataFile("basisu_uastc_zstd.ktx2")},
+        {"ktx2_etc1s", DataFile("basisu_etc1s.ktx2")},
     };
 }
 
@@ -105,12 +108,19 @@ TEST_P(EveryFormat, ComesBackInASealedMemoryFileAsDecodedInProcess) {
     struct stat info {};
     ASSERT_EQ(fstat(answer.pixels.get(), &info), 0);
     EXPECT_EQ(std::uint64_t(info.st_size), answer.final->bytes);
-    EXPECT_EQ(answer.final->bytes, std::uint64_t{answer.final->stride} * answer.final->height);
-    // Declared before it was decoded: 0 × 0 when the header gives no size.
+    // Every image of a texture in the one file, the first at its start.
+    std::uint64_t pixels = 0;
+    for (const QImage& image : platform::picture::DecodeTextureBytes(bytes, "").images)
+        pixels += std::uint64_t(image.width()) * std::uint64_t(image.height());
+    EXPECT_GE(answer.final->bytes, pixels * 4);
+    EXPECT_GE(answer.final->bytes, std::uint64_t{answer.final->stride} * answer.final->height);
+    // Declared before it was decoded: 0 × 0 when the header gives no size,
+    // else with the pixels of all the images.
     ASSERT_TRUE(answer.declared);
     if (answer.declared->width != 0) {
         EXPECT_EQ(answer.declared->width, answer.final->width);
         EXPECT_EQ(answer.declared->height, answer.final->height);
+        EXPECT_EQ(answer.declared->bytes, pixels);
     }
 
     // Metafiles are compared with libwmf run here, which opens its fonts as
@@ -125,6 +135,36 @@ TEST_P(EveryFormat, ComesBackInASealedMemoryFileAsDecodedInProcess) {
 
 INSTANTIATE_TEST_SUITE_P(Helper, EveryFormat, testing::ValuesIn(Pictures()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each codec says the size of what it decodes before it decodes it, so the
+// viewer can fit the helper's allowances to the picture.
+TEST_F(DecoderHelper, OurCodecsDeclareTheSizeTheyDecode) {
+    PsdDocument psd;
+    psd.width = 5;
+    psd.height = 2;
+    psd.channels.assign(3, std::vector<std::uint16_t>(10, 7));
+    psd.runLength = true;
+    for (const Sample& sample : {
+             Sample{"bmp", SolidBmp(3, 2, kColour)},
+             Sample{"dib", SolidBmp(5, 3, kColour).substr(14)},
+             Sample{"gif", SolidFramesGif(4, 3, {kColour})},
+             Sample{"dds", Dds(6, 4, FourCc("DXT1"), std::string(16, '\0'))},
+             Sample{"hdr",
+                    Radiance("-Y 2 +X 8", FlatScanline(std::vector<Rgbe>(16, {1, 2, 3, 130})))},
+             Sample{"exr",
+                    Exr(3, 2, {true, false}, std::vector<std::array<float, 3>>(6, {1, 1, 1}))},
+             Sample{"psd", Psd(psd)},
+             Sample{"tga", Tga({10, 32, 0, 0, 8, false, false, true}, 7, 3,
+                               std::vector<QRgb>(21, kColour))},
+         }) {
+        const DecoderAnswer answer = run(sample.bytes);
+        ASSERT_TRUE(answer.declared) << sample.name;
+        ASSERT_TRUE(answer.final && answer.final->kind == protocol::Kind::Picture)
+            << sample.name << ": " << answer.reason;
+        EXPECT_EQ(answer.declared->width, answer.final->width) << sample.name;
+        EXPECT_EQ(answer.declared->height, answer.final->height) << sample.name;
+    }
+}
 
 TEST_F(DecoderHelper, DrawsTheTextOfAMetafile) {
     const DecoderAnswer answer = run(TextWmf(1440, 480, 1440, "Hello"));
@@ -168,14 +208,25 @@ INSTANTIATE_TEST_SUITE_P(Helper, Failures,
                                          Refused{"oversized", PngClaiming(20000, 100)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DecoderHelper, RefusesARequestOfAnotherKindOrWithoutAFile) {
-    protocol::Message declared{protocol::kMagic, protocol::Kind::Declared, 1, 1, {}, 0, 0};
-    const std::string wrongKind(reinterpret_cast<const char*>(&declared), sizeof declared);
+std::string Packet(const protocol::Message& header, const std::string& tail = {}) {
+    return std::string(reinterpret_cast<const char*>(&header), sizeof header) + tail;
+}
+
+TEST_F(DecoderHelper, RefusesARequestOfAnotherKindWithoutAFileOrWithABadSuffix) {
+    const std::string wrongKind =
+        Packet({protocol::kMagic, protocol::Kind::Declared, 1, 1, {}, 0, 0});
+    const std::string suffixMissing =
+        Packet({protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, 3});
+    const std::string suffixTooLong = Packet(
+        {protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, protocol::kMaxSuffixBytes + 1},
+        std::string(protocol::kMaxSuffixBytes + 1, 'b'));
     const platform::UniqueFd file(
         open(folder_.write("p", SolidBmp(1, 1, kColour)).c_str(), O_RDONLY));
     for (const DecoderAnswer& answer :
          {RunDecoder(kHelper, file.get(), {.rawRequest = wrongKind}), RunDecoder(kHelper, -1),
-          RunDecoder(kHelper, file.get(), {.rawRequest = "short"})}) {
+          RunDecoder(kHelper, file.get(), {.rawRequest = "short"}),
+          RunDecoder(kHelper, file.get(), {.rawRequest = suffixMissing}),
+          RunDecoder(kHelper, file.get(), {.rawRequest = suffixTooLong})}) {
         EXPECT_FALSE(answer.final);
         EXPECT_TRUE(WIFEXITED(answer.status) && WEXITSTATUS(answer.status) == 2) << answer.status;
     }
