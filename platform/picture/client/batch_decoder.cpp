@@ -20,7 +20,9 @@ bool BatchDecoder::decodeNext() {
     if (next_ == paths_.size()) return false;
     const std::size_t index = next_++;
     try {
-        std::unique_ptr<DecodeJob> job = StartDecoding(OpenPictureFile(paths_[index]));
+        // One file per core is decoded at once: each helper on one thread.
+        std::unique_ptr<DecodeJob> job =
+            StartDecoding(OpenPictureFile(paths_[index]), HelperThreads::One);
         DecodeJob& started = *job;
         // Its owner reads every pixel at once.
         started.mapAllPagesOnArrival();

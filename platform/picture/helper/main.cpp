@@ -76,15 +76,18 @@ bool Answer(const PictureRequest& request) {
 }
 
 // One helper's whole life, from the fork on.
-int DecodeOnePicture(std::uint64_t readyBytes) {
+int DecodeOnePicture(const HelperOrders& orders) {
     if (!EnterSandbox()) return kNoSandbox;
+    // Beside helpers decoding on every other core, more threads would only
+    // take turns with theirs and start for nothing.
+    if (orders.threads > 0) WorkerPool::SizeShared(static_cast<int>(orders.threads));
     // The pool's threads start here, inside the sandbox, and wait with the
     // helper: a decode then wakes them onto idle cores, where threads
     // started in the middle of it were left beside it for tens of
     // milliseconds on two cores.
     WorkerPool::Shared();
     // Had while the helper waits, the picture's pages cost its click nothing.
-    KeepImageMemoryReady(static_cast<std::size_t>(readyBytes));
+    KeepImageMemoryReady(static_cast<std::size_t>(orders.readyBytes));
     if (!SayReady()) return kViewerGone;
     const PictureRequest request = ReceiveRequest();
     if (!request.file.valid()) return kBadRequest;

@@ -11,9 +11,11 @@
 // and then, for each Start, forks one helper, a child of the viewer (not of
 // itself), which takes the socket that came with the Start as its own.
 //
-//  viewer → server  Start, with the new helper's end of its socket and in
+//  viewer → server  Start, with the new helper's end of its socket, in
 //                   `bytes` the size of the picture memory it keeps ready
-//                   (0 for none),
+//                   (0 for none) and in `threads` how many threads it
+//                   decodes with (0 for one per usable core; 1 where the
+//                   viewer has a helper decoding on every core),
 //  helper → viewer  Ready, its process ID in `bytes`, once it is sandboxed and
 //                   that memory is had, before it reads anything.
 //  viewer → helper  Request, with the picture file's descriptor (read-only)
@@ -69,14 +71,15 @@ enum class PixelFormat : std::uint32_t { Rgb32 = 1, Argb32 = 3 };
 struct Message {
     std::uint32_t magic;
     Kind kind;
-    std::uint32_t width;   // Declared, Picture
-    std::uint32_t height;  // Declared, Picture
-    PixelFormat format;    // Picture: the first image's
-    std::uint32_t stride;  // Picture: the first image's bytes per row
-    std::uint64_t bytes;   // Picture: size of the memfd; Declared: pixels over every image;
-                           // Failure: length of the reason;
-                           // Request: length of the suffix; Start: picture memory to
-                           // keep ready; Ready: the helper's process ID
+    std::uint32_t width;    // Declared, Picture
+    std::uint32_t height;   // Declared, Picture
+    PixelFormat format;     // Picture: the first image's
+    std::uint32_t stride;   // Picture: the first image's bytes per row
+    std::uint64_t bytes;    // Picture: size of the memfd; Declared: pixels over every image;
+                            // Failure: length of the reason;
+                            // Request: length of the suffix; Start: picture memory to
+                            // keep ready; Ready: the helper's process ID
+    std::uint32_t threads;  // Start: threads to decode with, 0 for one per usable core
 };
 
 // How the images of a Picture are arranged: layers (cube faces or array

@@ -18,6 +18,7 @@
 
 #include "platform/core/failure.h"
 #include "platform/core/unique_fd.h"
+#include "platform/core/worker_pool.h"
 #include "platform/picture/client/load_picture.h"
 #include "platform/picture/codecs/decode_picture.h"
 #include "platform/picture/codecs/wmf_decoder.h"
@@ -214,11 +215,11 @@ std::string Packet(const protocol::Message& header, const std::string& tail = {}
 
 TEST_F(DecoderHelper, RefusesARequestOfAnotherKindWithoutAFileOrWithABadSuffix) {
     const std::string wrongKind =
-        Packet({protocol::kMagic, protocol::Kind::Declared, 1, 1, {}, 0, 0});
+        Packet({protocol::kMagic, protocol::Kind::Declared, 1, 1, {}, 0, 0, 0});
     const std::string suffixMissing =
-        Packet({protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, 3});
+        Packet({protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, 3, 0});
     const std::string suffixTooLong = Packet(
-        {protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, protocol::kMaxSuffixBytes + 1},
+        {protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, protocol::kMaxSuffixBytes + 1, 0},
         std::string(protocol::kMaxSuffixBytes + 1, 'b'));
     const platform::UniqueFd file(
         open(folder_.write("p", SolidBmp(1, 1, kColour)).c_str(), O_RDONLY));
@@ -307,6 +308,29 @@ TEST_F(DecoderHelper, DecodesIntoTheMemoryMadeReadyWhenThePictureFitsIt) {
         ASSERT_EQ(fstat(answer.pixels.get(), &pixels), 0);
         EXPECT_EQ(test.filesReady == 1 && answer.readyFiles.front() == pixels.st_ino,
                   test.decodedIntoThem);
+        EXPECT_EQ(MappedPicture(answer), expected);
+    }
+}
+
+// A helper waits for its request with the threads it decodes with: one per
+// usable core, or its own alone when its Start says one (one of many helpers
+// decoding on every core). Either way the picture is the one decoded in
+// process.
+TEST_F(DecoderHelper, DecodesOnTheThreadsItsStartAsksFor) {
+    constexpr int kSide = 1024;  // tall enough for a JPEG to be decoded in bands
+    QImage solid(kSide, kSide, QImage::Format_RGB32);
+    solid.fill(kColour);
+    const std::string bytes = Encode(solid, "jpg");
+    const platform::UniqueFd file(open(folder_.write("p.jpg", bytes).c_str(), O_RDONLY));
+    const QImage expected =
+        platform::picture::DecodePicture(QByteArray::fromStdString(bytes), "here");
+    for (const auto& [threads, waiting] :
+         {std::pair{0u, platform::UsableCores()}, std::pair{1u, 1}}) {
+        SCOPED_TRACE(threads);
+        ASSERT_EQ(lseek(file.get(), 0, SEEK_SET), 0);  // the helpers share its offset
+        const DecoderAnswer answer = RunDecoder(kHelper, file.get(), {.threads = threads});
+        ASSERT_TRUE(answer.final && answer.final->kind == protocol::Kind::Picture) << answer.reason;
+        EXPECT_EQ(StatusField(answer.readyStatus, "Threads"), std::to_string(waiting));
         EXPECT_EQ(MappedPicture(answer), expected);
     }
 }
