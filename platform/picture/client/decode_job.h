@@ -5,9 +5,11 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/picture/client/decoder_answer.h"
 #include "platform/picture/client/decoder_process.h"
@@ -46,6 +48,11 @@ class DecodeJob : public QObject {
     // picture decoded ahead has all of them mapped when it arrives instead,
     // before the click that shows it.
     void mapAllPagesOnArrival() { pages_ = PagesMapped::AllAtOnce; }
+    // Asked with the picture's bytes once the helper declares them, before it
+    // may go on: false abandons the job there, before any pixel is decoded.
+    void admitOnlyIf(std::function<bool(std::uint64_t pixelBytes)> admits) {
+        admits_ = std::move(admits);
+    }
 
   signals:
     // The helper has declared the picture's size: pixelBytes() says it.
@@ -74,6 +81,7 @@ class DecodeJob : public QObject {
     bool finished_ = false;
     bool abandoned_ = false;
     PagesMapped pages_ = PagesMapped::AsRead;
+    std::function<bool(std::uint64_t)> admits_;
     DecodedTexture picture_;
     std::string failure_;
     // The failure is the decoder program's, not the picture's.
