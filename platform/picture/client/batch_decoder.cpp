@@ -23,7 +23,7 @@ bool BatchDecoder::decodeNext() {
         std::unique_ptr<DecodeJob> job = StartDecoding(OpenPictureFile(paths_[index]));
         DecodeJob& started = *job;
         // Its owner reads every pixel at once.
-        started.mapAllPagesOnArrival();
+        started.mapPagesOnArrival(PagesMapped::AllAtOnce);
         running_.emplace(index, std::move(job));
         if (started.finished())
             QMetaObject::invokeMethod(

@@ -71,7 +71,7 @@ void DecodeAhead(const std::vector<BytePath>& paths) {
         if (BytesInUse() >= Budget()) break;
         try {
             std::unique_ptr<DecodeJob> job = StartDecoding(OpenPictureFile(path));
-            job->mapAllPagesOnArrival();
+            job->mapPagesOnArrival(PagesMapped::AllAtOnce);
             // Decided before the helper may decode: the others' bytes do not
             // count this one's yet.
             job->admitOnlyIf([](std::uint64_t bytes) { return BytesInUse() + bytes <= Budget(); });

@@ -46,8 +46,9 @@ class DecodeJob : public QObject {
     // The shown picture's pages are mapped as drawing first reads them (a
     // window's worth of a 4096 × 4096 texture is a quarter of them); a
     // picture decoded ahead has all of them mapped when it arrives instead,
-    // before the click that shows it.
-    void mapAllPagesOnArrival() { pages_ = PagesMapped::AllAtOnce; }
+    // before the click that shows it. A click that takes over a job still
+    // decoding has it map them as read again.
+    void mapPagesOnArrival(PagesMapped pages) { pages_ = pages; }
     // Asked with the picture's bytes once the helper declares them, before it
     // may go on: false abandons the job there, before any pixel is decoded.
     void admitOnlyIf(std::function<bool(std::uint64_t pixelBytes)> admits) {

@@ -167,6 +167,8 @@ std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file) {
     return job;
 }
 
+void StartSpareDecoders() { TopUpSpares(); }
+
 void StartSparesWhenIdle() {
     QCoreApplication* const application = QCoreApplication::instance();
     if (!application) return TopUpSpares();

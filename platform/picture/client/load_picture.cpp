@@ -61,8 +61,11 @@ DecodedTexture LoadTexture(const BytePath& path, const std::vector<BytePath>& ah
     const QString name = DisplayText(path);
     std::unique_ptr<DecodeJob> job = Loading(name, [&] {
         OpenedPictureFile file = OpenPictureFile(path);
-        if (std::unique_ptr<DecodeJob> decoded = TakeDecodedAhead(path, file.identity))
+        if (std::unique_ptr<DecodeJob> decoded = TakeDecodedAhead(path, file.identity)) {
+            // Shown the moment it arrives: drawing maps what it reads.
+            decoded->mapPagesOnArrival(PagesMapped::AsRead);
             return decoded;
+        }
         return StartDecoding(std::move(file));
     });
     if (!ahead.empty()) DecodeAhead(ahead);
