@@ -4,11 +4,13 @@
 
 #include <QAction>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/byte_path.h"
 #include "platform/forms/combo_box.h"
@@ -135,9 +137,13 @@ class Form1 : public platform::Form {
     // The failure path of a click that `started` showing a file: beep and
     // failure title, unless another file is selected by now (then false).
     bool showLoadFailure(const std::optional<ListedFile>& started);
-    // Has the helpers decode the entries around the shown one, the next in
-    // the direction of travel first.
-    void decodeNeighboursAhead();
+    // Notes how the selection moved since the last click: its direction,
+    // and whether it is part of a burst of steps.
+    void noteSelectionStep();
+    // The click's work for the selection as it is now.
+    void showSelection();
+    // The files to decode ahead around the selected entry, most wanted first.
+    std::vector<platform::BytePath> neighboursAhead();
     // A folder or filter change: no load or decoding ahead is wanted any more.
     void dropPictureWork();
 
@@ -210,7 +216,14 @@ class Form1 : public platform::Form {
     QAction* mnSortBySeams_ = nullptr;
     ViewStatusBar* statusBar_ = nullptr;  // owned by the window
 
-    int lastShownIndex_ = -1;
+    // Set while a click shows the selection; a click meanwhile only marks a
+    // newer selection for it to show next.
+    bool showingSelection_ = false;
+    bool newerSelection_ = false;
+    int lastSelectedIndex_ = -1;
+    int lastStep_ = 1;
+    std::chrono::steady_clock::time_point lastSelectedAt_;
+    bool inBurst_ = false;
     int16_t tileWidth_ = 0;
     int16_t tileHeight_ = 0;
     int zoomStep_ = 0;

@@ -25,7 +25,7 @@ bool BatchDecoder::decodeNext() {
             StartDecoding(OpenPictureFile(paths_[index]), HelperThreads::One);
         DecodeJob& started = *job;
         // Its owner reads every pixel at once.
-        started.mapAllPagesOnArrival();
+        started.mapPagesOnArrival(PagesMapped::AllAtOnce);
         running_.emplace(index, std::move(job));
         if (started.finished())
             QMetaObject::invokeMethod(

@@ -119,6 +119,10 @@ void DecodeJob::readAnswers() {
                         std::max<std::uint64_t>(std::uint64_t{size.width} * size.height,
                                                 size.bytes),
                         kMaxPixels);
+                    if (admits_ && !admits_(pixels * 4)) {
+                        abandon();
+                        break;
+                    }
                     helper_->limitMemory(decoder_budget::MemoryFor(
                         static_cast<std::uint64_t>(identity_.size), pixels));
                     if (pixels != 0) helper_->limitCpuTime(decoder_budget::CpuSecondsFor(pixels));

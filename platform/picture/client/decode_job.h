@@ -5,9 +5,11 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/picture/client/decoder_answer.h"
 #include "platform/picture/client/decoder_process.h"
@@ -44,8 +46,14 @@ class DecodeJob : public QObject {
     // The shown picture's pages are mapped as drawing first reads them (a
     // window's worth of a 4096 × 4096 texture is a quarter of them); a
     // picture decoded ahead has all of them mapped when it arrives instead,
-    // before the click that shows it.
-    void mapAllPagesOnArrival() { pages_ = PagesMapped::AllAtOnce; }
+    // before the click that shows it. A click that takes over a job still
+    // decoding has it map them as read again.
+    void mapPagesOnArrival(PagesMapped pages) { pages_ = pages; }
+    // Asked with the picture's bytes once the helper declares them, before it
+    // may go on: false abandons the job there, before any pixel is decoded.
+    void admitOnlyIf(std::function<bool(std::uint64_t pixelBytes)> admits) {
+        admits_ = std::move(admits);
+    }
 
   signals:
     // The helper has declared the picture's size: pixelBytes() says it.
@@ -74,6 +82,7 @@ class DecodeJob : public QObject {
     bool finished_ = false;
     bool abandoned_ = false;
     PagesMapped pages_ = PagesMapped::AsRead;
+    std::function<bool(std::uint64_t)> admits_;
     DecodedTexture picture_;
     std::string failure_;
     // The failure is the decoder program's, not the picture's.

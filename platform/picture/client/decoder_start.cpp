@@ -171,6 +171,8 @@ std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file, HelperThreads t
     return job;
 }
 
+void StartSpareDecoders() { TopUpSpares(); }
+
 void StartSparesWhenIdle() {
     QCoreApplication* const application = QCoreApplication::instance();
     if (!application) return TopUpSpares();

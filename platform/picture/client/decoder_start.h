@@ -29,6 +29,11 @@ enum class HelperThreads { EveryCore, One };
 std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file,
                                          HelperThreads threads = HelperThreads::EveryCore);
 
+// Starts the fork server and the spare helpers now, if they are not running:
+// called before the application exists, their start (the server loads every
+// codec) overlaps Qt's, and the first picture finds a helper ready.
+void StartSpareDecoders();
+
 // Has the spares taken by StartDecoding replaced once the event loop is idle
 // (at once when there is no application): done after each job, so that
 // a spare making its memory ready never shares the cores with the decode and

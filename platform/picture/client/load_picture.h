@@ -19,7 +19,10 @@ namespace platform::picture {
 // 16384 × 16384 pixels. An empty path gives the empty (null) picture. Throws
 // Failure, naming the file and the reason, for a file that can't be read or
 // decoded and for a path that names a folder.
-DecodedTexture LoadTexture(const BytePath& path);
+// `ahead` are files to start decoding ahead (as DecodePicturesAhead does) as
+// soon as this one's decode is under way: in a burst of steps the user is
+// past this file before it shows, and wants those next.
+DecodedTexture LoadTexture(const BytePath& path, const std::vector<BytePath>& ahead = {});
 
 // Its first image, as the classic picture holds it: Format_RGB32 when it is
 // opaque, else Format_ARGB32_Premultiplied.
