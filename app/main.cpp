@@ -11,6 +11,7 @@
 #include "platform/core/program_facts.h"
 #include "platform/core/termination_signals.h"
 #include "platform/core/user_folders.h"
+#include "platform/picture/client/decoder_start.h"
 #include "platform/trash/trash_journal.h"
 #include "viewer/command_line.h"
 #include "viewer/form1.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
         case viewer::CommandLine::Action::Run:
             break;
     }
+    // The decoder starts first, loading its codecs while Qt starts.
+    platform::picture::StartSpareDecoders();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Mosaivo"));

@@ -1,17 +1,29 @@
-// Memory added by showing an 8192 × 8192 texture, against what it can't go
-// below: the decoded texture and one window-sized backing image. And the
-// memory a million listed names take, against their bytes.
+// Memory added by showing an 8192 × 8192 texture, and the memory of the whole
+// process tree (this process and the decoder's server and helpers) with a
+// 4096 × 4096 texture shown, alone or with neighbours decoded ahead, against
+// what it can't go below: the decoded textures and one window-sized backing
+// image. And the memory a million listed names take, against their bytes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/support/bench_data.h"
 #include "bench/support/paired.h"
 #include "bench/support/shown_form.h"
+#include "platform/picture/client/decode_ahead.h"
+#include "platform/picture/client/decoder_start.h"
 
 namespace bench {
 namespace {
@@ -43,6 +55,85 @@ double HeldBytes() {
         }
     }
     return held;
+}
+
+// The process IDs of this process and of all its descendants.
+std::vector<std::string> ProcessTree(const std::string& pid = "self") {
+    std::vector<std::string> tree{pid};
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task")) {
+        std::ifstream children(task.path() / "children");
+        for (std::string child; children >> child;)
+            for (std::string& below : ProcessTree(child)) tree.push_back(std::move(below));
+    }
+    return tree;
+}
+
+// The proportional share of every page the tree maps, but memory files by
+// their allocated size, each once, mapped or only held open: a picture's
+// memory file is mapped as drawing reads it, yet all of it is in memory.
+double TreeBytes() {
+    std::map<std::pair<dev_t, ino_t>, double> memoryFiles;
+    const auto noteMemoryFile = [&](const std::string& path) {
+        struct stat file {};
+        if (stat(path.c_str(), &file) == 0)
+            memoryFiles[{file.st_dev, file.st_ino}] = static_cast<double>(file.st_blocks) * 512;
+    };
+    double shared = 0;
+    for (const std::string& pid : ProcessTree()) {
+        const std::string proc = "/proc/" + pid;
+        std::ifstream smaps(proc + "/smaps");
+        bool memoryFile = false;
+        for (std::string line; std::getline(smaps, line);) {
+            std::istringstream fields(line);
+            std::string first;
+            fields >> first;
+            if (first == "Pss:" && !memoryFile) {
+                double kilobytes = 0;
+                fields >> kilobytes;
+                shared += kilobytes * 1024;
+            } else if (first.find('-') != std::string::npos && first.back() != ':') {
+                std::string name;
+                for (int skip = 0; skip < 4; ++skip) fields >> name;
+                std::getline(fields >> std::ws, name);
+                memoryFile = name.starts_with("/memfd:");
+                if (memoryFile) noteMemoryFile(proc + "/map_files/" + first);
+            }
+        }
+        std::error_code unreadable;
+        for (const auto& fd : std::filesystem::directory_iterator(proc + "/fd", unreadable)) {
+            std::error_code gone;
+            if (std::filesystem::read_symlink(fd.path(), gone).string().starts_with("/memfd:"))
+                noteMemoryFile(fd.path());
+        }
+    }
+    for (const auto& [file, bytes] : memoryFiles) shared += bytes;
+    return shared;
+}
+
+// `count` 4096² JPEGs, the middle one shown; 3 s later, once its neighbours
+// are decoded ahead and the spare helpers ready, the tree's memory.
+void TreeWith4096(benchmark::State& state, int count) {
+    const std::string folder = DataSubfolder("jpeg_4096_x" + std::to_string(count));
+    for (int file = 0; file < count; ++file)
+        EnsureTextureFile(folder + "/tex" + std::to_string(file) + ".jpg", {4096, 4096}, "JPEG");
+    ShownForm1 window(folder, {1920, 1080});
+    for (auto _ : state) {
+        window.show(count / 2);
+        const std::size_t ahead = std::min(count - 1, 2);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 3000 || platform::picture::DecodedAheadFinished() < ahead ||
+               !platform::picture::SpareDecodersReady())
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        const double picture = 4096.0 * 4096.0 * 4;
+        const double limit =
+            (1 + static_cast<double>(ahead)) * picture +
+            static_cast<double>(window.form().surface().backingImage().sizeInBytes());
+        const double held = TreeBytes();
+        state.counters["tree_mb"] = held / (1 << 20);
+        ReportRatio(state, "decoded+window", 1.3, held, limit);
+    }
+    if (!window.trouble().empty()) state.SkipWithError(window.trouble().c_str());
 }
 
 void Resident8192(benchmark::State& state) {
@@ -87,6 +178,8 @@ void ResidentNamesMillion(benchmark::State& state) {
 const bool kRegistered = [] {
     benchmark::RegisterBenchmark("rss_8192", Resident8192)->Iterations(1);
     benchmark::RegisterBenchmark("names_1m", ResidentNamesMillion)->Iterations(1);
+    benchmark::RegisterBenchmark("tree_pss_4096", TreeWith4096, 1)->Iterations(1);
+    benchmark::RegisterBenchmark("tree_pss_ahead", TreeWith4096, 5)->Iterations(1);
     return true;
 }();
 

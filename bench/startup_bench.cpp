@@ -1,7 +1,8 @@
 // Start-up: process start to the first paint of the main window, against a
 // minimal Qt Widgets program to its first paint, both started afresh; and
-// started on a file in a folder of a million, until it is shown, against
-// reading and sorting the folder.
+// started on a 4096² JPEG until its tiles are painted, against a minimal
+// program that decodes it and shows it; and started on a file in a folder of
+// a million until it is shown, against reading and sorting the folder.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,6 +11,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "bench/support/bench_data.h"
 #include "bench/support/limits.h"
@@ -20,9 +22,23 @@ extern char** environ;
 namespace bench {
 namespace {
 
+// The probe started last, reaped after its time is taken: how long a process
+// takes to go is no part of how soon it paints.
+pid_t unreaped = 0;
+
+// Reaps the last probe; throws when it did not end well.
+void ReapStarted() {
+    if (unreaped == 0) return;
+    int status = 0;
+    const bool reaped = waitpid(std::exchange(unreaped, 0), &status, 0) > 0;
+    if (!reaped || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("a start-up probe did not end well");
+}
+
 // Starts `program` (with `argument`, when not empty) and waits for its
-// first-paint byte, then for its end.
+// first-paint byte; the probe ends then, and is reaped by ReapStarted.
 void StartUntilFirstPaint(const std::string& program, const std::string& argument = {}) {
+    ReapStarted();
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     const int writeEnd = dup(pipeFds[1]);  // without close-on-exec: the child's
@@ -36,21 +52,40 @@ void StartUntilFirstPaint(const std::string& program, const std::string& argumen
     char byte = 0;
     const ssize_t got = spawned == 0 ? read(pipeFds[0], &byte, 1) : -1;
     close(pipeFds[0]);
-    int status = 0;
-    if (spawned == 0) waitpid(child, &status, 0);
-    if (got != 1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(program + " did not reach its first paint");
+    if (spawned == 0) unreaped = child;
+    if (got != 1) throw std::runtime_error(program + " did not reach its first paint");
 }
 
-void Startup(benchmark::State& state) {
+struct StartLimit {
+    std::string name;
+    std::string probe;
+    double goal;
+};
+
+// Each probe is timed alone: the one before is reaped first, untimed.
+void RunStarts(benchmark::State& state, const std::string& program, const StartLimit& limit,
+               const std::string& argument = {}) {
     const std::string folder = MOSAIVO_BENCH_PROBE_DIR;
     try {
-        RunPaired(state, [&] { StartUntilFirstPaint(folder + "/mosaivo_startup_probe"); },
-                  {{"minimal_qt", 2.0,
-                    [&] { StartUntilFirstPaint(folder + "/minimal_startup_probe"); }}});
+        RunPaired(
+            state, [&] { StartUntilFirstPaint(folder + "/" + program, argument); },
+            {{limit.name, limit.goal,
+              [&] { StartUntilFirstPaint(folder + "/" + limit.probe, argument); }, ReapStarted}},
+            ReapStarted);
+        ReapStarted();
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
+}
+
+void Startup(benchmark::State& state) {
+    RunStarts(state, "mosaivo_startup_probe", {"minimal_qt", "minimal_startup_probe", 2.0});
+}
+
+void StartWithFile(benchmark::State& state) {
+    const std::string file = DataSubfolder("jpeg_4096_start") + "/texture.jpg";
+    EnsureTextureFile(file, {4096, 4096}, "JPEG");
+    RunStarts(state, "mosaivo_file_probe", {"minimal_qt+libjpeg", "minimal_file_probe", 1.1}, file);
 }
 
 void StartOnAFileOfAMillion(benchmark::State& state) {
@@ -62,7 +97,10 @@ void StartOnAFileOfAMillion(benchmark::State& state) {
         RunPaired(
             state,
             [&] { StartUntilFirstPaint(MOSAIVO_BENCH_PROBE_DIR "/mosaivo_file_probe", file); },
-            {{"readdir+sort", 1.3, [&] { benchmark::DoNotOptimize(ReadAndSortFolder(folder)); }}});
+            {{"readdir+sort", 1.3, [&] { benchmark::DoNotOptimize(ReadAndSortFolder(folder)); },
+              ReapStarted}},
+            ReapStarted);
+        ReapStarted();
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
@@ -70,6 +108,7 @@ void StartOnAFileOfAMillion(benchmark::State& state) {
 
 const bool kRegistered = [] {
     RegisterMeasure("startup", 20, Startup);
+    RegisterMeasure("start_file_4096", 20, StartWithFile);
     RegisterMeasure("refresh_1m", 10, StartOnAFileOfAMillion);
     return true;
 }();

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -143,6 +145,56 @@ void StepAhead(benchmark::State& state) {
     FailOnTrouble(state, window);
 }
 
+// A held key: ten Down presses 30 ms apart in a folder of 2048² JPEGs, from
+// its first entry shown (its neighbour decoded ahead, as after a pause), until
+// the tenth entry is shown. No viewer can show it sooner than the presses take
+// (270 ms from the first to the tenth) and one decode of it after that.
+void Burst(benchmark::State& state) {
+    constexpr int kPresses = 10;
+    constexpr std::chrono::milliseconds kRepeat{30};
+    const std::string folder = DataSubfolder("jpeg_2048_folder");
+    std::vector<std::string> paths;
+    for (int entry = 0; entry <= kPresses + 2; ++entry) {
+        paths.push_back(folder + "/tex" + std::to_string(100 + entry) + ".jpg");
+        EnsureTextureFile(paths.back(), {2048, 2048}, "JPEG");
+    }
+    ShownForm1 window(folder, kFullHd);
+    platform::FileListBox& list = window.form().FileList();
+    const auto pressDown = [&] {
+        QCoreApplication::postEvent(&list,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+    };
+    JpegDecoder decoder;
+    RunPaired(
+        state,
+        [&] {
+            QTimer repeat;
+            repeat.setTimerType(Qt::PreciseTimer);
+            int pressed = 0;
+            QObject::connect(&repeat, &QTimer::timeout, [&] {
+                pressDown();
+                if (++pressed == kPresses) repeat.stop();
+            });
+            repeat.start(kRepeat);
+            pressDown();
+            ++pressed;
+            const QString last = QString::fromStdString(paths[kPresses]);
+            while (!window.form().windowTitle().contains(last))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        },
+        {{"libjpeg+270ms", 1.2,
+          [&] {
+              decoder.decode(paths[kPresses]);
+              std::this_thread::sleep_for((kPresses - 1) * kRepeat);
+          },
+          AwaitSpareDecoders}},
+        [&] {
+            ShowAndAwaitNeighbour(window, 0);
+            AwaitSpareDecoders();
+        });
+    FailOnTrouble(state, window);
+}
+
 // A 1 × 1 bitmap through the helper, click to shown: the fixed cost of
 // decoding in a process of its own, against the same click with the picture
 // decoded here. That click is timed as one on a neighbour already decoded
@@ -182,6 +234,7 @@ const bool kRegistered = [] {
     RegisterMeasure("load_jpeg_4096", 20, LoadJpeg);
     RegisterMeasure("load_bmp_4096", 20, LoadBmp);
     RegisterMeasure("step_ahead_4096", 20, StepAhead);
+    RegisterMeasure("burst_10", 10, Burst);
     RegisterMeasure("helper_roundtrip", 30, HelperRoundTrip);
     return true;
 }();

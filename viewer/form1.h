@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QAction>
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/core/byte_path.h"
 #include "platform/forms/combo_box.h"
@@ -15,6 +18,8 @@
 #include "platform/forms/file_list_box.h"
 #include "platform/forms/form.h"
 #include "platform/forms/picture_box.h"
+#include "platform/picture/shared/decoded_texture.h"
+#include "viewer/channel_view.h"
 #include "viewer/seam_measure.h"
 #include "viewer/seam_sorting.h"
 #include "viewer/view_status_bar.h"
@@ -55,10 +60,20 @@ class Form1 : public platform::Form {
     QAction& mn_ActualSize() { return *mnActualSize_; }
     QAction& mn_OffsetByHalf() { return *mnOffsetByHalf_; }
     QAction& mn_StatusBar() { return *mnStatusBar_; }
+    QAction& mn_Channel(Channel channel) { return *mnChannels_[static_cast<std::size_t>(channel)]; }
+    QAction& mn_Checkerboard() { return *mnCheckerboard_; }
+    QAction& mn_NextLevel() { return *mnNextLevel_; }
+    QAction& mn_PreviousLevel() { return *mnPreviousLevel_; }
+    QAction& mn_TopLevel() { return *mnTopLevel_; }
+    QAction& mn_NextLayer() { return *mnNextLayer_; }
+    QAction& mn_PreviousLayer() { return *mnPreviousLayer_; }
     QAction& mn_SortBySeams() { return *mnSortBySeams_; }
     ViewStatusBar& StatusBar() { return *statusBar_; }
     // The zoom is 2^ZoomStep(); it stays while stepping through files.
     int ZoomStep() const { return zoomStep_; }
+    // The mip level and layer of the shown file that the window shows.
+    int ShownLevel() const { return level_; }
+    int ShownLayer() const { return layer_; }
 
     // The tile in device pixels: the texture's own size at 100 %, whatever
     // the screen's device pixel ratio.
@@ -79,6 +94,11 @@ class Form1 : public platform::Form {
     void mn_ActualSize_Click();
     void mn_OffsetByHalf_Click();
     void mn_StatusBar_Click();
+    void mn_Channel_Click(Channel channel);
+    void mn_Checkerboard_Click();
+    void mn_Level_Click(int step);
+    void mn_TopLevel_Click();
+    void mn_Layer_Click(int step);
     void mn_SortBySeams_Click();
 
     // The Delete, Undo Delete and Info commands come from their own parts of
@@ -125,9 +145,13 @@ class Form1 : public platform::Form {
     // The failure path of a click that `started` showing a file: beep and
     // failure title, unless another file is selected by now (then false).
     bool showLoadFailure(const std::optional<ListedFile>& started);
-    // Has the helpers decode the entries around the shown one, the next in
-    // the direction of travel first.
-    void decodeNeighboursAhead();
+    // Notes how the selection moved since the last click: its direction,
+    // and whether it is part of a burst of steps.
+    void noteSelectionStep();
+    // The click's work for the selection as it is now.
+    void showSelection();
+    // The files to decode ahead around the selected entry, most wanted first.
+    std::vector<platform::BytePath> neighboursAhead();
     // A folder or filter change: no load or decoding ahead is wanted any more.
     void dropPictureWork();
 
@@ -140,6 +164,12 @@ class Form1 : public platform::Form {
     // Gives the preview the view of its picture at the zoom and offset.
     void showZoomedView();
     void updateStatusBar();
+    void createTextureMenus(QMenu* viewMenu);
+    // Shows the newly loaded file's texture from its top level and first layer.
+    void showTexture(platform::picture::DecodedTexture texture);
+    // Gives the preview the chosen channel of the chosen image, and tiles it.
+    void showChosenImage();
+    void updateTextureMenus();
 
     // False, the user told why, when `argument` can't be opened. A file is
     // selected, and shown once the window is on screen.
@@ -183,14 +213,35 @@ class Form1 : public platform::Form {
     QAction* mnActualSize_ = nullptr;
     QAction* mnOffsetByHalf_ = nullptr;
     QAction* mnStatusBar_ = nullptr;
+    std::array<QAction*, 5> mnChannels_{};
+    QAction* mnCheckerboard_ = nullptr;
+    QAction* mnNextLevel_ = nullptr;
+    QAction* mnPreviousLevel_ = nullptr;
+    QAction* mnTopLevel_ = nullptr;
+    QAction* mnNextLayer_ = nullptr;
+    QAction* mnPreviousLayer_ = nullptr;
     QAction* mnSortBySeams_ = nullptr;
     ViewStatusBar* statusBar_ = nullptr;  // owned by the window
 
-    int lastShownIndex_ = -1;
+    // Set while a click shows the selection; a click meanwhile only marks a
+    // newer selection for it to show next.
+    bool showingSelection_ = false;
+    bool newerSelection_ = false;
+    int lastSelectedIndex_ = -1;
+    int lastStep_ = 1;
+    std::chrono::steady_clock::time_point lastSelectedAt_;
+    bool inBurst_ = false;
     int16_t tileWidth_ = 0;
     int16_t tileHeight_ = 0;
     int zoomStep_ = 0;
     bool offsetByHalf_ = false;
+    // The shown file as it holds it, and what of it the window shows: the
+    // channel stays for the run, level and layer are chosen per file.
+    platform::picture::DecodedTexture texture_;
+    Channel channel_ = Channel::kColour;
+    bool overCheckerboard_ = false;
+    int level_ = 0;
+    int layer_ = 0;
     SeamScoreCache seams_;
     std::unique_ptr<SeamSorting> seamSorting_;  // once the file list is there
 };

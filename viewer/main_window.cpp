@@ -184,7 +184,9 @@ void Form1::PatternCombo_Click() {
 
 void Form1::ResetView() {
     if (!FileList().fileName().empty()) return;
-    picImage().setPicture(platform::picture::LoadPicture({}));
+    texture_ = {};
+    picImage().setPicture(QImage());
+    updateTextureMenus();
     surface().clearBackground();
     surface().update();
     showShape(false);

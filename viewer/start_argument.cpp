@@ -6,7 +6,9 @@
 #include "platform/core/failure.h"
 #include "platform/forms/after_paints.h"
 #include "platform/forms/services.h"
+#include "platform/picture/client/load_picture.h"
 #include "viewer/form1.h"
+#include "viewer/rules/selected_file_path.h"
 
 namespace viewer {
 
@@ -20,7 +22,13 @@ bool Form1::openArgument(const platform::BytePath& argument) {
             DriveList().setDrive(argument);
             DirList().setPath(argument);
         } else if (S_ISREG(info.st_mode)) {
-            if (SelectFile(argument)) showSelectionWhenPainted();
+            if (SelectFile(argument)) {
+                // Decoding starts now, beside the window's first paint; the
+                // click after it takes the decode over.
+                platform::picture::DecodePicturesAhead(
+                    {SelectedFilePath(FileList().path(), FileList().fileName())});
+                showSelectionWhenPainted();
+            }
         } else {
             throw platform::Failure("Cannot open \"" + argument +
                                     "\": it is neither a folder nor a file.");

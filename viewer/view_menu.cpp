@@ -49,6 +49,8 @@ void Form1::createViewMenu() {
         addMenuItem(viewMenu, tr("Sort by &Seams"), [this] { mn_SortBySeams_Click(); });
     mnSortBySeams_->setCheckable(true);
     seamSorting_ = std::make_unique<SeamSorting>(FileList(), [this] { updateStatusBar(); });
+    viewMenu->addSeparator();
+    createTextureMenus(viewMenu);
 
     statusBar_ = new ViewStatusBar(this);
     setStatusBar(statusBar_);

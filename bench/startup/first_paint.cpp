@@ -10,13 +10,14 @@
 namespace bench {
 namespace {
 
+// Paints of `target` (of any widget when null) end the process once `ready`.
 class FirstPaintFilter : public QObject {
   public:
-    FirstPaintFilter(std::function<bool()> ready, QObject* parent)
-        : QObject(parent), ready_(std::move(ready)) {}
+    FirstPaintFilter(const QWidget* target, std::function<bool()> ready, QObject* parent)
+        : QObject(parent), target_(target), ready_(std::move(ready)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && (!ready_ || ready_())) {
+        if (event->type() == QEvent::Paint && (!target_ || watched == target_) && ready_()) {
             const char* fd = std::getenv("MOSAIVO_FIRST_PAINT_FD");
             const char byte = 1;
             if (fd != nullptr && write(std::atoi(fd), &byte, 1) != 1) std::_Exit(2);
@@ -27,13 +28,19 @@ class FirstPaintFilter : public QObject {
     }
 
   private:
+    const QWidget* target_;
     std::function<bool()> ready_;
 };
 
 }  // namespace
 
-void ExitAtFirstPaint(std::function<bool()> ready) {
-    qApp->installEventFilter(new FirstPaintFilter(std::move(ready), qApp));
+void ExitAtFirstPaint() {
+    qApp->installEventFilter(new FirstPaintFilter(
+        nullptr, [] { return true; }, qApp));
+}
+
+void ExitAtFirstPaintOf(const QWidget* widget, std::function<bool()> ready) {
+    qApp->installEventFilter(new FirstPaintFilter(widget, std::move(ready), qApp));
 }
 
 }  // namespace bench

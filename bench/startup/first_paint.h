@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QWidget>
 #include <functional>
 
 namespace bench {
 
-// Makes the first paint event of any widget of this process, once `ready`
-// says so (at once without it), end it at once, after one byte to the
-// descriptor named by MOSAIVO_FIRST_PAINT_FD: the parent times start-up up to
-// there. Call after QApplication exists.
-void ExitAtFirstPaint(std::function<bool()> ready = {});
+// Makes the first paint event of any widget of this process end it at once,
+// after one byte to the descriptor named by MOSAIVO_FIRST_PAINT_FD: the parent
+// times start-up up to there. Call after QApplication exists.
+void ExitAtFirstPaint();
+
+// The same at the first paint of `widget` once `ready` holds (the picture it
+// shows has arrived, say).
+void ExitAtFirstPaintOf(const QWidget* widget, std::function<bool()> ready);
 
 }  // namespace bench

@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <fstream>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "platform/core/failure.h"
@@ -24,5 +27,15 @@ BytePath ProgramFolder() {
 }
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+
+std::uint64_t AvailableMemoryBytes() {
+    std::ifstream meminfo("/proc/meminfo");
+    for (std::string key; meminfo >> key;) {
+        std::uint64_t kilobytes = 0;
+        if (key == "MemAvailable:" && meminfo >> kilobytes) return kilobytes * 1024;
+        meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return 0;
+}
 
 }  // namespace platform

@@ -14,6 +14,9 @@ namespace {
 // pool it is part of.
 thread_local bool tInsidePool = false;
 
+// The threads SizeShared asked for; none asked, one per usable core.
+std::atomic<int> sSharedThreads{0};
+
 class InsidePool {
   public:
     InsidePool() { tInsidePool = true; }
@@ -59,9 +62,12 @@ WorkerPool::~WorkerPool() {
 }
 
 WorkerPool& WorkerPool::Shared() {
-    static WorkerPool pool(UsableCores() - 1);
+    const int asked = sSharedThreads.load();
+    static WorkerPool pool((asked > 0 ? asked : UsableCores()) - 1);
     return pool;
 }
+
+void WorkerPool::SizeShared(int threads) { sSharedThreads = threads; }
 
 void WorkerPool::run(int parts, const std::function<void(int part)>& work) noexcept {
     if (parts <= 0) return;

@@ -46,6 +46,11 @@ class WorkerPool {
     // The process's pool: one helper per usable core beside the caller's,
     // started on first use and joined when the program exits.
     static WorkerPool& Shared();
+    // Has the process's pool share its jobs among `threads` threads, the
+    // caller's included, rather than one per usable core: for a process that
+    // runs beside others which take the other cores (a decoder helper, one
+    // of many decoding a file each). Only before the pool's first use.
+    static void SizeShared(int threads);
 
   private:
     void serve() noexcept;

@@ -70,6 +70,34 @@ class ShownFileTest(DesktopTestCase):
                                                            "mosaivo-decoder", "sub",
                                                            "tex0.bmp", "tex1.bmp"])
 
+    def test_a_held_key_shows_the_entry_it_stops_on_and_none_it_passed(self):
+        # Large progressive JPEGs: each decode takes far longer than a key's
+        # repeat, so every entry the key passes is left before it could show.
+        slow = os.path.join(self.folder, "slow.jpg")
+        subprocess.run(["convert", "-size", "4096x4096", "plasma:fractal", "-interlace", "JPEG",
+                        slow], check=True)
+        names = [f"tex{i:02}.jpg" for i in range(13)]
+        for name in names:
+            os.link(slow, os.path.join(self.folder, name))
+        os.remove(slow)
+        program = self.start(BUILD_DIR, self.folder, args=(os.path.join(self.folder, names[0]),))
+        program.wait_title(self.title_of(self.folder, names[0], 4096, 4096), timeout=30)
+        spy = subprocess.Popen(["xprop", "-spy", "-id", program.window, "_NET_WM_NAME"],
+                               env=self.display.env, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(spy.wait)
+        self.addCleanup(spy.kill)
+        # Ten presses 30 ms apart, as a held key repeats.
+        self.display.xdotool("key", "--clearmodifiers", "--delay", "30", *["Down"] * 10)
+        program.wait_title(self.title_of(self.folder, names[10], 4096, 4096), timeout=30)
+        program.type_keys("Down")
+        program.wait_title(self.title_of(self.folder, names[11], 4096, 4096), timeout=30)
+        spy.kill()
+        titles = [line.rsplit("/", 1)[-1].split()[0] for line in spy.communicate()[0].splitlines()]
+        # The first press may find its neighbour decoded ahead; after that no
+        # entry the key passed over is ever shown.
+        shown = [name for name in titles if name not in (names[0], names[1])]
+        self.assertEqual(shown, [names[10], names[11]], titles)
+
     def test_three_fast_dels_at_the_top_show_the_new_first_file(self):
         self.textures(self.folder, 6)
         # A long list makes each re-reading take long enough for the next

@@ -66,7 +66,17 @@ TEST_F(Form1Test, MenusCarryTheirCaptionsAndShortcuts) {
     EXPECT_EQ(captions(menus[0]), (QStringList{"&Delete", "&Undo Delete", "-", "&Quit"}));
     EXPECT_EQ(captions(menus[1]),
               (QStringList{"Zoom &In", "Zoom &Out", "&Actual Size", "-", "Offset by &Half",
-                           "Status &Bar", "Sort by &Seams"}));
+                           "Status &Bar", "Sort by &Seams", "-", "Cha&nnels", "&Level", "La&yer"}));
+    const auto itemsOf = [&](int index) {
+        QStringList items;
+        for (QAction* item : menus[1]->menu()->actions()[index]->menu()->actions())
+            items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        return items;
+    };
+    EXPECT_EQ(itemsOf(8), (QStringList{"&Colour", "&Red", "&Green", "&Blue", "&Alpha", "-",
+                                       "Alpha over Chec&kerboard"}));
+    EXPECT_EQ(itemsOf(9), (QStringList{"&Next Level", "&Previous Level", "&Top Level"}));
+    EXPECT_EQ(itemsOf(10), (QStringList{"N&ext Layer", "P&revious Layer"}));
     EXPECT_EQ(form_->mn_Kill().shortcut(), QKeySequence(Qt::Key_Delete));
     EXPECT_EQ(form_->mn_Undo().shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_FALSE(form_->mn_Undo().isEnabled()) << "nothing to undo at start";

@@ -11,6 +11,7 @@
 #include "viewer/rules/column_layout.h"
 #include "viewer/rules/filters.h"
 #include "viewer/rules/int16.h"
+#include "viewer/rules/look_ahead.h"
 #include "viewer/rules/seam_score.h"
 #include "viewer/rules/selected_file_path.h"
 #include "viewer/rules/status_texts.h"
@@ -88,6 +89,24 @@ TEST(Int16Conversion, RoundsHalvesToEvenAndFailsOutsideTheRange) {
     EXPECT_EQ(CheckedInt16(32767), 32767);
     EXPECT_THROW(CheckedInt16(32768), platform::Failure);
     EXPECT_THROW(CheckedInt16(-32769), platform::Failure);
+}
+
+// Ahead of a step: the next that way, then the one behind; in a burst, the
+// two next that way; never past either end of the list.
+TEST(LookAheadRule, NextThenBehindOrTwoOnInABurst) {
+    struct Case {
+        int shown, count, step;
+        bool burst;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {5, 10, 1, false, {6, 4}}, {5, 10, -1, false, {4, 6}}, {5, 10, 1, true, {6, 7}},
+        {5, 10, -1, true, {4, 3}}, {9, 10, 1, false, {8}},     {8, 10, 1, true, {9}},
+        {1, 10, -1, true, {0}},    {0, 1, 1, true, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EntriesAhead(c.shown, c.count, c.step, c.burst), c.expected)
+            << c.shown << " of " << c.count << " step " << c.step << " burst " << c.burst;
 }
 
 TEST(ColumnLayoutRules, FourHundredPixelClientArea) {

@@ -20,10 +20,12 @@ bool BatchDecoder::decodeNext() {
     if (next_ == paths_.size()) return false;
     const std::size_t index = next_++;
     try {
-        std::unique_ptr<DecodeJob> job = StartDecoding(OpenPictureFile(paths_[index]));
+        // One file per core is decoded at once: each helper on one thread.
+        std::unique_ptr<DecodeJob> job =
+            StartDecoding(OpenPictureFile(paths_[index]), HelperThreads::One);
         DecodeJob& started = *job;
         // Its owner reads every pixel at once.
-        started.mapAllPagesOnArrival();
+        started.mapPagesOnArrival(PagesMapped::AllAtOnce);
         running_.emplace(index, std::move(job));
         if (started.finished())
             QMetaObject::invokeMethod(
@@ -55,7 +57,7 @@ void BatchDecoder::finish(std::size_t index) {
     running_.erase(found);
     job->deleteLater();
     try {
-        const QImage picture = job->takePicture();
+        const QImage picture = PremultipliedTopImage(job->takePicture());
         if (onPicture) onPicture(index, picture);
     } catch (const DecodeError& error) {
         if (onFailure) onFailure(index, error.what());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/core/program_facts.h"
 #include "platform/picture/client/decoder_start.h"
 #include "platform/picture/shared/decode_error.h"
 
@@ -37,14 +38,27 @@ std::uint64_t BytesInUse() {
     return total;
 }
 
+std::uint64_t& Budget() {
+    static std::uint64_t budget = kMostAheadBudgetBytes;
+    return budget;
+}
+
+// What is held ahead already counts as available: the share is of the
+// memory these pictures may have, theirs included.
+std::uint64_t BudgetNow() {
+    return std::min(kMostAheadBudgetBytes,
+                    (AvailableMemoryBytes() + BytesInUse()) / kAheadShareOfAvailable);
+}
+
 // Drops the jobs, newest first, until the budget holds again.
 void KeepWithinBudget() {
-    while (!Entries().empty() && BytesInUse() > kAheadBudgetBytes) Entries().pop_back();
+    while (!Entries().empty() && BytesInUse() > Budget()) Entries().pop_back();
 }
 
 }  // namespace
 
 void DecodeAhead(const std::vector<BytePath>& paths) {
+    Budget() = BudgetNow();
     std::vector<AheadEntry> earlier = std::exchange(Entries(), {});
     for (const BytePath& path : paths) {
         if (Entries().size() == kMostDecodedAhead) break;
@@ -54,14 +68,13 @@ void DecodeAhead(const std::vector<BytePath>& paths) {
             Entries().push_back(std::move(*kept));
             continue;
         }
-        if (BytesInUse() >= kAheadBudgetBytes) break;
+        if (BytesInUse() >= Budget()) break;
         try {
             std::unique_ptr<DecodeJob> job = StartDecoding(OpenPictureFile(path));
-            job->mapAllPagesOnArrival();
-            // Queued: the job that declares may be the one the budget drops.
-            QObject::connect(
-                job.get(), &DecodeJob::sizeDeclared, job.get(), [] { KeepWithinBudget(); },
-                Qt::QueuedConnection);
+            job->mapPagesOnArrival(PagesMapped::AllAtOnce);
+            // Decided before the helper may decode: the others' bytes do not
+            // count this one's yet.
+            job->admitOnlyIf([](std::uint64_t bytes) { return BytesInUse() + bytes <= Budget(); });
             Entries().push_back({path, std::move(job)});
         } catch (const DecodeError&) {
         }
@@ -77,11 +90,14 @@ std::unique_ptr<DecodeJob> TakeDecodedAhead(const BytePath& path, const FileIden
     if (found == entries.end()) return nullptr;
     std::unique_ptr<DecodeJob> job = std::move(found->job);
     entries.erase(found);
-    if (job->identity() != now) return nullptr;  // changed since: decoded afresh
+    // Changed since, or too large to decode ahead: decoded afresh.
+    if (job->abandoned() || job->identity() != now) return nullptr;
     return job;
 }
 
 std::uint64_t DecodedAheadBytes() { return BytesInUse(); }
+
+std::uint64_t DecodeAheadBudget() { return Budget(); }
 
 std::size_t DecodedAheadFinished() {
     return static_cast<std::size_t>(

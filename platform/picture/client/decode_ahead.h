@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -10,11 +11,15 @@
 namespace platform::picture {
 
 // Pictures decoded before they are asked for: the neighbours of the shown
-// entry. Their pixels (decoded, or declared while decoding) stay within
-// kAheadBudgetBytes; a job whose picture would pass it is stopped.
-inline constexpr std::uint64_t kAheadBudgetBytes = std::uint64_t{512} << 20;
+// entry. Their pixels (decoded, or declared while decoding) stay within a
+// budget of a share of the memory the machine has available, at most
+// kMostAheadBudgetBytes: a neighbour whose declared size would pass it is
+// stopped before it decodes, and left for its click to decode.
+inline constexpr std::uint64_t kMostAheadBudgetBytes = std::uint64_t{512} << 20;
+// The share of the available memory (and of what is decoded ahead already).
+inline constexpr std::uint64_t kAheadShareOfAvailable = 4;
 // At most this many helpers decode ahead at once: the shown entry's two
-// neighbours.
+// neighbours, or the two after it in a burst of steps.
 inline constexpr std::size_t kMostDecodedAhead = 2;
 
 // Decodes the first kMostDecodedAhead of `paths`, most wanted first, keeping
@@ -27,8 +32,10 @@ void DecodeAhead(const std::vector<BytePath>& paths);
 // for an older version of the file is stopped. Empty when there is none.
 std::unique_ptr<DecodeJob> TakeDecodedAhead(const BytePath& path, const FileIdentity& now);
 
-// Pixel bytes held or declared by the pictures decoded ahead now.
+// Pixel bytes held or declared by the pictures decoded ahead now, and the
+// budget they keep within, set at the last DecodeAhead.
 std::uint64_t DecodedAheadBytes();
+std::uint64_t DecodeAheadBudget();
 // How many of them are finished, picture or failure.
 std::size_t DecodedAheadFinished();
 

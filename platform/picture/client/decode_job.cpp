@@ -69,7 +69,7 @@ DecodeJob::DecodeJob(std::unique_ptr<DecoderProcess> helper, OpenedPictureFile f
 
 DecodeJob::~DecodeJob() = default;
 
-QImage DecodeJob::takePicture() {
+DecodedTexture DecodeJob::takePicture() {
     if (!failure_.empty()) {
         if (decoderFailedToStart_) throw DecoderStartError(failure_);
         throw DecodeError(failure_);
@@ -107,14 +107,22 @@ void DecodeJob::readAnswers() {
             switch (packet->header.kind) {
                 case Kind::Declared: {
                     const Message& size = packet->header;
-                    if (declared_ || (size.width == 0) != (size.height == 0))
+                    if (declared_ || (size.width == 0) != (size.height == 0) ||
+                        (size.width == 0 && size.bytes != 0))
                         throw DecodeError("the picture decoder gave an unusable answer (size)");
                     declared_ = true;
                     // A header claiming more than the limit gets no more than
                     // the largest picture; the decoder itself says why it
-                    // fails. None (0 × 0) gets the memory of none.
+                    // fails. None (0 × 0) gets the memory of none; a texture
+                    // the memory of all the images it keeps.
                     const std::uint64_t pixels = std::min<std::uint64_t>(
-                        std::uint64_t{size.width} * size.height, kMaxPixels);
+                        std::max<std::uint64_t>(std::uint64_t{size.width} * size.height,
+                                                size.bytes),
+                        kMaxPixels);
+                    if (admits_ && !admits_(pixels * 4)) {
+                        abandon();
+                        break;
+                    }
                     helper_->limitMemory(decoder_budget::MemoryFor(
                         static_cast<std::uint64_t>(identity_.size), pixels));
                     if (pixels != 0) helper_->limitCpuTime(decoder_budget::CpuSecondsFor(pixels));
@@ -156,7 +164,7 @@ void DecodeJob::helperEnded() {
     if (!finished_) finish({}, ReasonForEnd(helper_->end()));
 }
 
-void DecodeJob::finish(QImage picture, std::string failure) {
+void DecodeJob::finish(DecodedTexture picture, std::string failure) {
     if (finished_) return;
     finished_ = true;
     picture_ = std::move(picture);

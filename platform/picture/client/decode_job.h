@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QImage>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/picture/client/decoder_answer.h"
 #include "platform/picture/client/decoder_process.h"
@@ -36,19 +37,23 @@ class DecodeJob : public QObject {
     bool abandoned() const { return abandoned_; }
     // Bytes of pixels the job holds once finished, or the helper said the
     // picture has while it decodes (0 until it says).
-    std::uint64_t pixelBytes() const {
-        return finished_ ? static_cast<std::uint64_t>(picture_.sizeInBytes()) : declaredBytes_;
-    }
+    std::uint64_t pixelBytes() const { return finished_ ? picture_.pixelBytes() : declaredBytes_; }
     // The helper's picture once finished; throws DecodeError with the reason
     // it failed for.
-    QImage takePicture();
+    DecodedTexture takePicture();
     // Stops the helper now; the job finishes as abandoned.
     void abandon();
     // The shown picture's pages are mapped as drawing first reads them (a
     // window's worth of a 4096 × 4096 texture is a quarter of them); a
     // picture decoded ahead has all of them mapped when it arrives instead,
-    // before the click that shows it.
-    void mapAllPagesOnArrival() { pages_ = PagesMapped::AllAtOnce; }
+    // before the click that shows it. A click that takes over a job still
+    // decoding has it map them as read again.
+    void mapPagesOnArrival(PagesMapped pages) { pages_ = pages; }
+    // Asked with the picture's bytes once the helper declares them, before it
+    // may go on: false abandons the job there, before any pixel is decoded.
+    void admitOnlyIf(std::function<bool(std::uint64_t pixelBytes)> admits) {
+        admits_ = std::move(admits);
+    }
 
   signals:
     // The helper has declared the picture's size: pixelBytes() says it.
@@ -61,7 +66,7 @@ class DecodeJob : public QObject {
     bool requestOnceReady();
     void readAnswers();
     void helperEnded();
-    void finish(QImage picture, std::string failure);
+    void finish(DecodedTexture picture, std::string failure);
 
     std::unique_ptr<DecoderProcess> helper_;
     UniqueFd file_;  // until the request is handed over
@@ -77,7 +82,8 @@ class DecodeJob : public QObject {
     bool finished_ = false;
     bool abandoned_ = false;
     PagesMapped pages_ = PagesMapped::AsRead;
-    QImage picture_;
+    std::function<bool(std::uint64_t)> admits_;
+    DecodedTexture picture_;
     std::string failure_;
     // The failure is the decoder program's, not the picture's.
     bool decoderFailedToStart_ = false;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/core/failure.h"
 #include "platform/core/socket_packet.h"
@@ -22,6 +23,8 @@ namespace {
 using protocol::Kind;
 using protocol::Message;
 using protocol::PixelFormat;
+using protocol::Surface;
+using protocol::TextureHeader;
 
 [[noreturn]] void ThrowUnusable(const std::string& why) {
     throw DecodeError("the picture decoder gave an unusable answer (" + why + ")");
@@ -33,24 +36,89 @@ QImage::Format ImageFormat(PixelFormat format) {
     switch (format) {
         case PixelFormat::Rgb32:
             return QImage::Format_RGB32;
-        case PixelFormat::Argb32Premultiplied:
-            return QImage::Format_ARGB32_Premultiplied;
+        case PixelFormat::Argb32:
+            return QImage::Format_ARGB32;
     }
     ThrowUnusable("unknown pixel format");
 }
 
-// The mapping a QImage borrows, released with the image's last copy.
-void Unmap(void* mapping) {
-    const auto* region = static_cast<const std::pair<void*, std::size_t>*>(mapping);
-    ReleaseMapping(region->first, region->second);
-    delete region;
+LayerKind KindOfLayers(protocol::LayerKind kind) {
+    switch (kind) {
+        case protocol::LayerKind::None:
+            return LayerKind::kNone;
+        case protocol::LayerKind::CubeFace:
+            return LayerKind::kCubeFace;
+        case protocol::LayerKind::ArrayLayer:
+            return LayerKind::kArrayLayer;
+    }
+    ThrowUnusable("unknown kind of layers");
+}
+
+// The memfd mapped read-only, unmapped with the last image that reads it.
+class PixelMapping {
+  public:
+    PixelMapping(void* start, std::size_t length) : start_(start), length_(length) {}
+    ~PixelMapping() { ReleaseMapping(start_, length_); }
+    PixelMapping(const PixelMapping&) = delete;
+    PixelMapping& operator=(const PixelMapping&) = delete;
+
+    const uchar* at(std::uint64_t offset) const {
+        return static_cast<const uchar*>(start_) + offset;
+    }
+
+  private:
+    void* start_;
+    std::size_t length_;
+};
+
+// Each image holds the mapping with it.
+void ReleaseShare(void* share) { delete static_cast<std::shared_ptr<PixelMapping>*>(share); }
+
+std::uint64_t Aligned(std::uint64_t offset) {
+    return (offset + protocol::kSurfaceAlignment - 1) / protocol::kSurfaceAlignment *
+           protocol::kSurfaceAlignment;
+}
+
+// The directory after a Picture's header, checked against it: as many
+// images as levels × layers, each of a known format and four bytes a pixel,
+// laid back to back from offset 0 to exactly the memfd's size, all of them
+// within the pixel limit together.
+std::vector<Surface> CheckedDirectory(const Message& header, const std::string& payload,
+                                      TextureHeader& texture) {
+    if (payload.size() < sizeof texture) ThrowUnusable("no directory");
+    std::memcpy(&texture, payload.data(), sizeof texture);
+    const std::size_t count = (payload.size() - sizeof texture) / sizeof(Surface);
+    if (texture.levels == 0 || texture.layers == 0 || texture.levels > protocol::kMaxSurfaces ||
+        texture.layers > protocol::kMaxSurfaces ||
+        std::uint64_t{texture.levels} * texture.layers != count ||
+        payload.size() != sizeof texture + count * sizeof(Surface))
+        ThrowUnusable("wrong number of images");
+    std::vector<Surface> surfaces(count);
+    std::memcpy(surfaces.data(), payload.data() + sizeof texture, count * sizeof(Surface));
+    std::uint64_t end = 0;
+    std::uint64_t pixels = 0;
+    for (const Surface& surface : surfaces) {
+        if (surface.width == 0 || surface.height == 0 || !FitsLimit(surface.width, surface.height))
+            ThrowUnusable("impossible size");
+        pixels += std::uint64_t{surface.width} * surface.height;
+        if (pixels > static_cast<std::uint64_t>(kMaxPixels)) ThrowUnusable("too many pixels");
+        ImageFormat(surface.format);
+        if (surface.stride != std::uint64_t{surface.width} * 4) ThrowUnusable("wrong row length");
+        if (surface.offset != Aligned(end)) ThrowUnusable("images out of place");
+        end = surface.offset + std::uint64_t{surface.stride} * surface.height;
+    }
+    const Surface& first = surfaces.front();
+    if (header.width != first.width || header.height != first.height ||
+        header.format != first.format || header.stride != first.stride)
+        ThrowUnusable("first image unlike the header");
+    if (header.bytes != end) ThrowUnusable("wrong pixel count");
+    return surfaces;
 }
 
 }  // namespace
 
 std::optional<DecoderPacket> ReceiveDecoderPacket(int socket) {
-    std::optional<SocketPacket> received =
-        ReceivePacket(socket, sizeof(Message) + protocol::kMaxReasonBytes, false);
+    std::optional<SocketPacket> received = ReceivePacket(socket, protocol::kMaxPacketBytes, false);
     if (!received) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return std::nullopt;
         ThrowUnusable(ErrnoText(errno));
@@ -68,17 +136,18 @@ std::optional<DecoderPacket> ReceiveDecoderPacket(int socket) {
     return packet;
 }
 
-QImage PictureFromPacket(DecoderPacket packet, PagesMapped pages) {
+DecodedTexture PictureFromPacket(DecoderPacket packet, PagesMapped pages) {
     const Message& header = packet.header;
     if (header.kind != Kind::Picture) ThrowUnusable("not a picture");
     if (!packet.descriptor.valid()) ThrowUnusable("no pixels");
-    if (!packet.payload.empty()) ThrowUnusable("unexpected bytes");
-    if (header.width == 0 || header.height == 0 || !FitsLimit(header.width, header.height))
-        ThrowUnusable("impossible size");
-    const QImage::Format format = ImageFormat(header.format);
-    const std::uint64_t rowBytes = std::uint64_t{header.width} * 4;
-    if (header.stride != rowBytes) ThrowUnusable("wrong row length");
-    if (header.bytes != rowBytes * header.height) ThrowUnusable("wrong pixel count");
+    TextureHeader layout{};
+    const std::vector<Surface> surfaces = CheckedDirectory(header, packet.payload, layout);
+    DecodedTexture texture;
+    texture.levels = static_cast<int>(layout.levels);
+    texture.layers = static_cast<int>(layout.layers);
+    texture.layerKind = KindOfLayers(layout.layerKind);
+    texture.levelsCut = (layout.flags & protocol::kLevelsCut) != 0;
+    if ((layout.flags & ~protocol::kLevelsCut) != 0) ThrowUnusable("unknown flags");
 
     const int fd = packet.descriptor.get();
     struct stat info {};
@@ -92,18 +161,19 @@ QImage PictureFromPacket(DecoderPacket packet, PagesMapped pages) {
     const int populate = pages == PagesMapped::AllAtOnce ? MAP_POPULATE : 0;
     void* pixels = mmap(nullptr, length, PROT_READ, MAP_SHARED | populate, fd, 0);
     if (pixels == MAP_FAILED) ThrowUnusable(ErrnoText(errno));
-    auto region = std::make_unique<std::pair<void*, std::size_t>>(pixels, length);
-    // The image reads the sealed pixels in place; anything that would write
-    // to it makes its own copy first, since the data is const.
-    QImage image(static_cast<const uchar*>(pixels), static_cast<int>(header.width),
-                 static_cast<int>(header.height), static_cast<qsizetype>(header.stride), format,
-                 Unmap, region.get());
-    if (image.isNull()) {
-        munmap(pixels, length);
-        ThrowUnusable("no image");
+    const auto mapping = std::make_shared<PixelMapping>(pixels, length);
+    for (const Surface& surface : surfaces) {
+        auto share = std::make_unique<std::shared_ptr<PixelMapping>>(mapping);
+        // The image reads the sealed pixels in place; anything that would
+        // write to it makes its own copy first, since the data is const.
+        QImage image(mapping->at(surface.offset), static_cast<int>(surface.width),
+                     static_cast<int>(surface.height), static_cast<qsizetype>(surface.stride),
+                     ImageFormat(surface.format), ReleaseShare, share.get());
+        if (image.isNull()) ThrowUnusable("no image");
+        share.release();  // the image's cleanup owns it now
+        texture.images.push_back(std::move(image));
     }
-    region.release();  // the image's cleanup owns it now
-    return image;
+    return texture;
 }
 
 std::string ReasonFromPacket(const DecoderPacket& packet) {

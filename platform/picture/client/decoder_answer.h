@@ -8,6 +8,7 @@
 
 #include "platform/core/unique_fd.h"
 #include "platform/picture/protocol/decoder_protocol.h"
+#include "platform/picture/shared/decoded_texture.h"
 
 namespace platform::picture {
 
@@ -30,11 +31,12 @@ std::optional<DecoderPacket> ReceiveDecoderPacket(int socket);
 // go missing later), or every page before the picture is handed on.
 enum class PagesMapped { AsRead, AllAtOnce };
 
-// The picture a Picture packet carries, mapped read-only straight from its
-// memfd: the size, format, stride, the memfd's length and its seals are
-// checked against the header first. Throws DecodeError for an answer that
-// can't be trusted.
-QImage PictureFromPacket(DecoderPacket packet, PagesMapped pages);
+// The picture a Picture packet carries, its images mapped read-only straight
+// from its memfd (one mapping, held by them all): the directory of images
+// (sizes, formats, strides, offsets within the memfd, the pixel limit over
+// them all), the memfd's length and its seals are checked first. Throws
+// DecodeError for an answer that can't be trusted.
+DecodedTexture PictureFromPacket(DecoderPacket packet, PagesMapped pages);
 
 // The reason a Failure packet carries, checked for length and shown as words.
 std::string ReasonFromPacket(const DecoderPacket& packet);

@@ -92,11 +92,13 @@ DecoderProcess& ForkServerOf(const BytePath& program) {
     return *server->process;
 }
 
-void SendStart(DecoderProcess& server, int helperSocket, std::uint64_t readyBytes) {
+void SendStart(DecoderProcess& server, int helperSocket, std::uint64_t readyBytes,
+               HelperThreads threads) {
     protocol::Message start{};
     start.magic = protocol::kMagic;
     start.kind = protocol::Kind::Start;
     start.bytes = readyBytes;
+    start.threads = threads == HelperThreads::One ? 1 : 0;
     if (!SendPacket(server.socket(),
                     std::string_view(reinterpret_cast<const char*>(&start), sizeof start),
                     helperSocket))
@@ -105,7 +107,8 @@ void SendStart(DecoderProcess& server, int helperSocket, std::uint64_t readyByte
 
 // Asks the fork server for a helper, which keeps `readyBytes` of picture
 // memory ready; it says Ready on its socket once forked and ready.
-std::unique_ptr<DecoderProcess> NewHelper(const BytePath& program, std::uint64_t readyBytes) {
+std::unique_ptr<DecoderProcess> NewHelper(const BytePath& program, std::uint64_t readyBytes,
+                                          HelperThreads threads = HelperThreads::EveryCore) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
         throw DecoderStartError::Because(ErrnoText(errno));
@@ -113,11 +116,11 @@ std::unique_ptr<DecoderProcess> NewHelper(const BytePath& program, std::uint64_t
     const UniqueFd helperEnd(ends[1]);
     DecoderProcess& server = ForkServerOf(program);
     try {
-        SendStart(server, helperEnd.get(), readyBytes);
+        SendStart(server, helperEnd.get(), readyBytes, threads);
     } catch (const DecoderStartError&) {
         // The server ended since it was last asked: once more with a new one.
         ForkServer().reset();
-        SendStart(ForkServerOf(program), helperEnd.get(), readyBytes);
+        SendStart(ForkServerOf(program), helperEnd.get(), readyBytes, threads);
     }
     return std::make_unique<DecoderProcess>(std::move(viewerEnd));
 }
@@ -147,25 +150,28 @@ void TopUpSpares() {
 
 }  // namespace
 
-std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file) {
+std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file, HelperThreads threads) {
     const BytePath program = HelperProgram();
-    std::unique_ptr<DecoderProcess> helper = TakeSpare(program);
+    const bool spared = threads == HelperThreads::EveryCore;
+    std::unique_ptr<DecoderProcess> helper = spared ? TakeSpare(program) : nullptr;
     try {
         if (helper) helper->readReady();
     } catch (const DecodeError&) {
         helper.reset();  // lost before it was forked (its server ended): a new one
     }
     // Wanted at once, it has no time to make memory ready.
-    if (!helper) helper = NewHelper(program, 0);
+    if (!helper) helper = NewHelper(program, 0, threads);
     auto job = std::make_unique<DecodeJob>(
         std::move(helper), std::move(file),
         Overrides<DecoderOverrides>().baseDeadline.value_or(decoder_budget::kBaseWallClock));
     DecodeJob* const started = job.get();
     QObject::connect(started, &DecodeJob::sizeDeclared, started,
                      [started] { ExpectPicturesOf(started->pixelBytes()); });
-    QObject::connect(started, &DecodeJob::done, started, &StartSparesWhenIdle);
+    if (spared) QObject::connect(started, &DecodeJob::done, started, &StartSparesWhenIdle);
     return job;
 }
+
+void StartSpareDecoders() { TopUpSpares(); }
 
 void StartSparesWhenIdle() {
     QCoreApplication* const application = QCoreApplication::instance();

@@ -14,13 +14,25 @@
 
 namespace platform::picture {
 
+// The threads a helper decodes with: one per usable core for a picture on its
+// own, or one alone for one of many decoded at once, a helper on each core
+// (the seams of a whole folder), where more would only take turns.
+enum class HelperThreads { EveryCore, One };
+
 // Starts decoding an opened picture file in a helper. Helpers are forked
 // ahead by the decoder's fork server (started with the first of them, its
 // codecs loaded once) and one is taken here, or forked now when none waits.
 // The spares follow the job: the size it declares is the size they expect,
-// and its end has them replaced. Throws DecodeError when no helper can be
-// started.
-std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file);
+// and its end has them replaced. A helper of one thread is always forked
+// now: the spares are kept for the pictures shown. Throws DecodeError when
+// no helper can be started.
+std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file,
+                                         HelperThreads threads = HelperThreads::EveryCore);
+
+// Starts the fork server and the spare helpers now, if they are not running:
+// called before the application exists, their start (the server loads every
+// codec) overlaps Qt's, and the first picture finds a helper ready.
+void StartSpareDecoders();
 
 // Has the spares taken by StartDecoding replaced once the event loop is idle
 // (at once when there is no application): done after each job, so that

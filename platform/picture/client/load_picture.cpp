@@ -23,10 +23,6 @@ std::vector<DecodeJob*>& Waiting() {
     return waiting;
 }
 
-// Beyond this many loads waiting inside each other, input waits until one
-// ends, so a held key can't stack up waits without end.
-constexpr std::size_t kMostNestedWaits = 4;
-
 // Lets the event loop run (painting, input, the helper's answers) until the
 // job is done. Abandoned, or cut short because the program is ending: throws.
 void AwaitDecoding(DecodeJob& job, const QString& name) {
@@ -34,8 +30,7 @@ void AwaitDecoding(DecodeJob& job, const QString& name) {
         QEventLoop loop;
         QObject::connect(&job, &DecodeJob::done, &loop, &QEventLoop::quit);
         Waiting().push_back(&job);
-        loop.exec(Waiting().size() > kMostNestedWaits ? QEventLoop::ExcludeUserInputEvents
-                                                      : QEventLoop::AllEvents);
+        loop.exec();
         std::erase(Waiting(), &job);
         // The loop also ends when the program's exit ends every loop.
         job.abandon();
@@ -61,17 +56,24 @@ auto Loading(const QString& name, Step step) -> decltype(step()) {
 
 }  // namespace
 
-QImage LoadPicture(const BytePath& path) {
-    if (path.empty()) return QImage();
+DecodedTexture LoadTexture(const BytePath& path, const std::vector<BytePath>& ahead) {
+    if (path.empty()) return DecodedTexture();
     const QString name = DisplayText(path);
     std::unique_ptr<DecodeJob> job = Loading(name, [&] {
         OpenedPictureFile file = OpenPictureFile(path);
-        if (std::unique_ptr<DecodeJob> ahead = TakeDecodedAhead(path, file.identity)) return ahead;
+        if (std::unique_ptr<DecodeJob> decoded = TakeDecodedAhead(path, file.identity)) {
+            // Shown the moment it arrives: drawing maps what it reads.
+            decoded->mapPagesOnArrival(PagesMapped::AsRead);
+            return decoded;
+        }
         return StartDecoding(std::move(file));
     });
+    if (!ahead.empty()) DecodeAhead(ahead);
     AwaitDecoding(*job, name);
     return Loading(name, [&] { return job->takePicture(); });
 }
+
+QImage LoadPicture(const BytePath& path) { return PremultipliedTopImage(LoadTexture(path)); }
 
 void AbandonPictureLoads() {
     for (DecodeJob* job : Waiting()) job->abandon();

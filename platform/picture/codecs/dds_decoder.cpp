@@ -1,5 +1,8 @@
 #include "platform/picture/codecs/dds_decoder.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,7 +22,11 @@ constexpr std::size_t kDx10HeaderBytes = 20;  // after it when the four-CC is "D
 
 // Pixel format flags.
 constexpr std::uint32_t kAlphaPixels = 0x1, kAlphaOnly = 0x2, kFourCc = 0x4, kRgb = 0x40,
-                        kLuminance = 0x20000;
+                        kLuminance = 0x20000, kNormalMap = 0x80000000;
+// Surface flags (caps2) and the DX10 header's resource flags.
+constexpr std::uint32_t kCubeMap = 0x200, kFirstCubeFace = 0x400, kVolume = 0x200000,
+                        kDx10CubeMap = 0x4;
+constexpr int kCubeFaces = 6;
 
 constexpr std::uint32_t FourCc(const char (&name)[5]) {
     return std::uint32_t(std::uint8_t(name[0])) | std::uint32_t(std::uint8_t(name[1])) << 8 |
@@ -46,6 +53,7 @@ std::optional<BlockFormat> FromFourCc(std::uint32_t fourCc) {
             return BlockFormat::kBc2;
         case FourCc("DXT4"):
         case FourCc("DXT5"):
+        case FourCc("RXGB"):
             return BlockFormat::kBc3;
         case FourCc("ATI1"):
         case FourCc("BC4U"):
@@ -129,11 +137,39 @@ Layout FromDxgi(std::uint32_t dxgi) {
     }
 }
 
+// Where the texture's images lie: layers (cube faces, array layers) of
+// `levels` mip levels each, in that order from `dataOffset` on.
 struct Texture {
     int width, height;
     Layout layout;
     std::size_t dataOffset;
+    int levels = 1;
+    int layers = 1;
+    LayerKind layerKind = LayerKind::kNone;
+    // DXT5nm: a normal map's X in alpha and Y in green.
+    bool swizzledNormals = false;
 };
+
+// Levels below the top one count only where the full chain has them; a
+// volume shows its first slice alone, as its levels hold every slice.
+void ReadLevelsAndLayers(const LittleEndian& in, Texture& texture) {
+    const int fullChain = std::bit_width(std::uint32_t(std::max(texture.width, texture.height)));
+    const std::uint32_t caps2 = in.u32(112);
+    if (caps2 & kVolume) return;
+    texture.levels = std::clamp(int(std::min<std::uint32_t>(in.u32(28), 64)), 1, fullChain);
+    if (in.u32(84) == FourCc("DX10")) {
+        const std::uint32_t arraySize =
+            std::min<std::uint32_t>(in.u32(kHeaderEnd + 12), kMostImages);
+        const bool cube = (in.u32(kHeaderEnd + 8) & kDx10CubeMap) != 0;
+        texture.layers = int(std::max<std::uint32_t>(arraySize, 1)) * (cube ? kCubeFaces : 1);
+        texture.layerKind = cube                 ? LayerKind::kCubeFace
+                            : texture.layers > 1 ? LayerKind::kArrayLayer
+                                                 : LayerKind::kNone;
+    } else if (caps2 & kCubeMap) {
+        texture.layers = std::max(std::popcount(caps2 & (0x3Fu * kFirstCubeFace)), 1);
+        texture.layerKind = LayerKind::kCubeFace;
+    }
+}
 
 Texture ReadHeader(const LittleEndian& in) {
     if (in.u32(4) != 124 || in.u32(76) != 32) ThrowDamaged("DDS header of the wrong size");
@@ -142,6 +178,7 @@ Texture ReadHeader(const LittleEndian& in) {
     if (!FitsLimit(width, height)) throw DecodeError(TooLargeReason(width, height));
     Texture texture{int(width), int(height), MaskedLayout{}, kHeaderEnd};
 
+    ReadLevelsAndLayers(in, texture);
     const std::uint32_t flags = in.u32(80), fourCc = in.u32(84);
     if (flags & kFourCc) {
         if (fourCc == FourCc("DX10")) {
@@ -149,6 +186,8 @@ Texture ReadHeader(const LittleEndian& in) {
             texture.dataOffset = kHeaderEnd + kDx10HeaderBytes;
         } else if (const std::optional<BlockFormat> block = FromFourCc(fourCc)) {
             texture.layout = *block;
+            texture.swizzledNormals =
+                *block == BlockFormat::kBc3 && ((flags & kNormalMap) || fourCc == FourCc("RXGB"));
         } else {
             throw DecodeError("a DDS texture format Mosaivo does not read (\"" +
                               FormatName(fourCc) + "\")");
@@ -172,41 +211,108 @@ Texture ReadHeader(const LittleEndian& in) {
     return texture;
 }
 
-// The top mip level of the first surface, all of it inside the file.
-const std::uint8_t* SurfaceData(const LittleEndian& in, std::string_view bytes,
-                                const Texture& texture, std::size_t needed) {
-    if (texture.dataOffset > in.size() || needed > in.size() - texture.dataOffset)
-        ThrowDamaged("cut short");
-    return reinterpret_cast<const std::uint8_t*>(bytes.data() + texture.dataOffset);
+// Bytes of one image of the layout at that size.
+std::uint64_t SurfaceBytes(const Layout& layout, int width, int height) {
+    if (const auto* masks = std::get_if<MaskedLayout>(&layout))
+        return std::uint64_t(PixelBytes(*masks)) * std::uint64_t(width) * std::uint64_t(height);
+    if (const auto* wide = std::get_if<WideLayout>(&layout))
+        return std::uint64_t(PixelBytes(*wide)) * std::uint64_t(width) * std::uint64_t(height);
+    return BlockImageBytes(width, height, std::get<BlockFormat>(layout));
+}
+
+// Bytes of the first `levels` levels of one layer.
+std::uint64_t LayerBytes(const Texture& texture, int levels) {
+    std::uint64_t bytes = 0;
+    for (int level = 0; level < levels; ++level)
+        bytes += SurfaceBytes(texture.layout, LevelSide(texture.width, level),
+                              LevelSide(texture.height, level));
+    return bytes;
+}
+
+// The images kept: every one when the file holds them all within the
+// limits, else as many as the limits let through, else, for a file whose
+// other images are missing or damaged, the first image alone.
+KeptImages KeptOf(const Texture& texture, std::size_t fileBytes) {
+    const bool allInFile = texture.dataOffset <= fileBytes &&
+                           LayerBytes(texture, texture.levels) * std::uint64_t(texture.layers) <=
+                               fileBytes - texture.dataOffset;
+    if (!allInFile) return {1, 1, false};
+    return KeepWithinLimits(texture.width, texture.height, texture.levels, texture.layers);
+}
+
+// A unit normal's third component from the two stored (0..255 for -1..1),
+// stored alike: z = √(1 − x² − y²), 0 where x and y leave no room.
+int RebuiltZ(int x, int y) {
+    const double nx = x / 127.5 - 1, ny = y / 127.5 - 1;
+    const double z = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
+    return int(std::lround((z + 1) * 127.5));
+}
+
+// BC5's two channels and DXT5nm's (X in alpha, Y in green) as the normal
+// they encode, its Z rebuilt.
+QImage DecodeNormalBlocks(const std::uint8_t* data, int width, int height, BlockFormat format,
+                          bool swizzled) {
+    const std::size_t blockBytes = BlockBytes(format);
+    const std::size_t rowBytes = std::size_t((width + 3) / 4) * blockBytes;
+    return AssembleBlocks(width, height, false, [&](int bx, int by) {
+        Texels texels =
+            DecodeBlock(format, data + std::size_t(by) * rowBytes + std::size_t(bx) * blockBytes);
+        for (QRgb& texel : texels) {
+            const int x = swizzled ? qAlpha(texel) : qRed(texel), y = qGreen(texel);
+            texel = qRgb(x, y, RebuiltZ(x, y));
+        }
+        return texels;
+    });
+}
+
+// One image of `width` × `height` at `offset`, all of it inside the file.
+QImage DecodeSurface(std::string_view bytes, const Texture& texture, int width, int height,
+                     std::size_t offset) {
+    const std::uint64_t needed = SurfaceBytes(texture.layout, width, height);
+    if (offset > bytes.size() || needed > bytes.size() - offset) ThrowDamaged("cut short");
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data() + offset);
+    if (const auto* masks = std::get_if<MaskedLayout>(&texture.layout))
+        return DecodeMaskedPixels(data, PixelBytes(*masks) * std::size_t(width), width, height,
+                                  *masks);
+    if (const auto* wide = std::get_if<WideLayout>(&texture.layout))
+        return DecodeWidePixels(data, PixelBytes(*wide) * std::size_t(width), width, height, *wide);
+    const BlockFormat format = std::get<BlockFormat>(texture.layout);
+    if (texture.swizzledNormals || format == BlockFormat::kBc5 || format == BlockFormat::kBc5Signed)
+        return DecodeNormalBlocks(data, width, height, format, texture.swizzledNormals);
+    return DecodeBlockPixels(data, width, height, format);
 }
 
 }  // namespace
 
 bool IsDds(std::string_view bytes) { return bytes.starts_with("DDS "); }
 
-QSize DdsPictureSize(std::string_view bytes) {
+DeclaredPicture DeclareDds(std::string_view bytes) {
     const Texture texture = ReadHeader(LittleEndian(bytes));
-    return QSize(texture.width, texture.height);
+    return {QSize(texture.width, texture.height),
+            KeptOf(texture, bytes.size()).pixels(texture.width, texture.height)};
 }
 
-QImage DecodeDds(std::string_view bytes) {
-    const LittleEndian in(bytes);
-    const Texture texture = ReadHeader(in);
-    const int width = texture.width, height = texture.height;
-    if (const auto* masks = std::get_if<MaskedLayout>(&texture.layout)) {
-        const std::size_t rowBytes = PixelBytes(*masks) * std::size_t(width);
-        return DecodeMaskedPixels(SurfaceData(in, bytes, texture, rowBytes * std::size_t(height)),
-                                  rowBytes, width, height, *masks);
+DecodedTexture DecodeDds(std::string_view bytes) {
+    const Texture texture = ReadHeader(LittleEndian(bytes));
+    const KeptImages kept = KeptOf(texture, bytes.size());
+    DecodedTexture decoded;
+    decoded.levels = kept.levels;
+    decoded.layers = kept.layers;
+    decoded.layerKind = kept.layers > 1 ? texture.layerKind : LayerKind::kNone;
+    decoded.levelsCut = kept.levelsCut;
+    // The file holds each layer's levels in turn, those left out too.
+    const std::uint64_t storedLayerBytes = LayerBytes(texture, texture.levels);
+    for (int layer = 0; layer < kept.layers; ++layer) {
+        std::size_t offset =
+            texture.dataOffset + std::size_t(storedLayerBytes * std::uint64_t(layer));
+        for (int level = 0; level < kept.levels; ++level) {
+            const int width = LevelSide(texture.width, level);
+            const int height = LevelSide(texture.height, level);
+            decoded.images.push_back(DecodeSurface(bytes, texture, width, height, offset));
+            offset += std::size_t(SurfaceBytes(texture.layout, width, height));
+        }
     }
-    if (const auto* wide = std::get_if<WideLayout>(&texture.layout)) {
-        const std::size_t rowBytes = PixelBytes(*wide) * std::size_t(width);
-        return DecodeWidePixels(SurfaceData(in, bytes, texture, rowBytes * std::size_t(height)),
-                                rowBytes, width, height, *wide);
-    }
-    const BlockFormat format = std::get<BlockFormat>(texture.layout);
-    return DecodeBlockPixels(
-        SurfaceData(in, bytes, texture, BlockImageBytes(width, height, format)), width, height,
-        format);
+    return decoded;
 }
 
 }  // namespace platform::picture

@@ -22,27 +22,30 @@
 namespace platform::picture {
 namespace {
 
-// One of our own codecs: the size its format's header gives (empty when it
-// gives none; throws DecodeError when the header is damaged), and the
+// One of our own codecs: what its format's header says (a size of none when
+// it gives none; throws DecodeError when the header is damaged), and the
 // decoding.
 struct Codec {
-    QSize (*size)(std::string_view);
-    QImage (*decode)(std::string_view);
+    DeclaredPicture (*declare)(std::string_view);
+    DecodedTexture (*decode)(std::string_view);
 };
 
-// The largest level's size, which KTX's reader gives empty when it can't.
-QSize KtxPictureSize(std::string_view bytes) { return DeclaredKtxSize(bytes).value_or(QSize()); }
+// A codec of pictures of one image.
+template <QSize (*Size)(std::string_view), QImage (*Decode)(std::string_view)>
+constexpr Codec kSingleImage{
+    [](std::string_view bytes) { return SingleImageDeclared(Size(bytes)); },
+    [](std::string_view bytes) { return SingleImage(Decode(bytes)); }};
 
 // The codec of a format with a magic number the content starts with.
 std::optional<Codec> CodecByMagic(std::string_view bytes) {
-    if (IsWmf(bytes)) return Codec{WmfPictureSize, RenderWmfHere};
-    if (IsBmpFile(bytes)) return Codec{BmpFilePictureSize, DecodeBmpFile};
-    if (IsDds(bytes)) return Codec{DdsPictureSize, DecodeDds};
-    if (IsKtx(bytes)) return Codec{KtxPictureSize, DecodeKtx};
-    if (IsRadiance(bytes)) return Codec{RadiancePictureSize, DecodeRadiance};
-    if (IsExr(bytes)) return Codec{ExrPictureSize, DecodeExr};
-    if (IsPsd(bytes)) return Codec{PsdPictureSize, DecodePsd};
-    if (IsGif(bytes)) return Codec{GifPictureSize, DecodeGif};
+    if (IsWmf(bytes)) return kSingleImage<WmfPictureSize, RenderWmfHere>;
+    if (IsBmpFile(bytes)) return kSingleImage<BmpFilePictureSize, DecodeBmpFile>;
+    if (IsDds(bytes)) return Codec{DeclareDds, DecodeDds};
+    if (IsKtx(bytes)) return Codec{DeclareKtx, DecodeKtx};
+    if (IsRadiance(bytes)) return kSingleImage<RadiancePictureSize, DecodeRadiance>;
+    if (IsExr(bytes)) return kSingleImage<ExrPictureSize, DecodeExr>;
+    if (IsPsd(bytes)) return kSingleImage<PsdPictureSize, DecodePsd>;
+    if (IsGif(bytes)) return kSingleImage<GifPictureSize, DecodeGif>;
     return std::nullopt;
 }
 
@@ -60,48 +63,55 @@ QByteArray Borrowed(std::string_view bytes) {
 // Magic numbers first; headerless DIBs and TGAs have none, so they come last.
 // When Qt's reader, chosen by content, fails, the later guesses still get
 // their turn, and its reason is given only if they find nothing either.
-QImage Decode(std::string_view bytes, std::string_view nameSuffix) {
+DecodedTexture Decode(std::string_view bytes, std::string_view nameSuffix) {
     if (const std::optional<Codec> codec = CodecByMagic(bytes)) return codec->decode(bytes);
     // Qt's JPEG reader takes any file that starts with the start-of-image
     // marker, and ours only some: the scans are counted before either runs.
     if (bytes.starts_with("\xFF\xD8")) RequireFewJpegScans(bytes);
     if (IsJpeg(bytes))
-        if (std::optional<QImage> image = DecodeJpeg(bytes)) return *std::move(image);
+        if (std::optional<QImage> image = DecodeJpeg(bytes)) return SingleImage(*std::move(image));
     std::optional<DecodeError> failure;
     try {
-        if (std::optional<QImage> image = DecodeWithQt(Borrowed(bytes))) return *std::move(image);
+        if (std::optional<QImage> image = DecodeWithQt(Borrowed(bytes)))
+            return SingleImage(*std::move(image));
     } catch (const DecodeError& error) {
         failure = error;
     }
-    if (LooksLikeDib(bytes)) return DecodeHeaderlessDib(bytes);
+    if (LooksLikeDib(bytes)) return SingleImage(DecodeHeaderlessDib(bytes));
     // A file named or footed as a TGA is one, whatever Qt's readers took it for.
-    if (IsTga(bytes, nameSuffix)) return DecodeTga(bytes);
+    if (IsTga(bytes, nameSuffix)) return SingleImage(DecodeTga(bytes));
     throw failure.value_or(DecodeError("not a picture in a format Mosaivo reads"));
 }
 
-// The size of the picture Decode would give, as the codec it picks reads it
-// from the header.
-QSize HeaderSize(std::string_view bytes, std::string_view nameSuffix) {
-    if (const std::optional<Codec> codec = CodecByMagic(bytes)) return codec->size(bytes);
-    if (const QSize size = QtPictureSize(Borrowed(bytes)); size.isValid()) return size;
-    if (LooksLikeDib(bytes)) return HeaderlessDibPictureSize(bytes);
-    if (IsTga(bytes, nameSuffix)) return TgaPictureSize(bytes);
+// The picture Decode would give, as the codec it picks reads it from the
+// header.
+DeclaredPicture HeaderDeclared(std::string_view bytes, std::string_view nameSuffix) {
+    if (const std::optional<Codec> codec = CodecByMagic(bytes)) return codec->declare(bytes);
+    if (const QSize size = QtPictureSize(Borrowed(bytes)); size.isValid())
+        return SingleImageDeclared(size);
+    if (LooksLikeDib(bytes)) return SingleImageDeclared(HeaderlessDibPictureSize(bytes));
+    if (IsTga(bytes, nameSuffix)) return SingleImageDeclared(TgaPictureSize(bytes));
     return {};
 }
 
 }  // namespace
 
-QImage DecodePictureBytes(std::string_view bytes, std::string_view nameSuffix) {
+DecodedTexture DecodeTextureBytes(std::string_view bytes, std::string_view nameSuffix) {
     if (bytes.empty()) throw DecodeError("is empty");
-    QImage image = Decode(bytes, nameSuffix);
-    if (image.isNull()) throw std::bad_alloc();
-    return image;
+    DecodedTexture texture = Decode(bytes, nameSuffix);
+    for (const QImage& image : texture.images)
+        if (image.isNull()) throw std::bad_alloc();
+    return texture;
 }
 
-std::optional<QSize> DeclaredPictureSize(std::string_view bytes, std::string_view nameSuffix) {
+QImage DecodePictureBytes(std::string_view bytes, std::string_view nameSuffix) {
+    return PremultipliedTopImage(DecodeTextureBytes(bytes, nameSuffix));
+}
+
+std::optional<DeclaredPicture> DeclarePicture(std::string_view bytes, std::string_view nameSuffix) {
     try {
-        const QSize size = HeaderSize(bytes, nameSuffix);
-        if (size.isValid() && !size.isEmpty()) return size;
+        const DeclaredPicture declared = HeaderDeclared(bytes, nameSuffix);
+        if (declared.size.isValid() && !declared.size.isEmpty()) return declared;
     } catch (const DecodeError&) {
         // Decoding gives the reason.
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/picture/codecs/ktx_texture.h"
+#include "platform/picture/shared/decoded_texture.h"
 
 namespace platform::picture {
 
@@ -20,10 +21,15 @@ bool IsKtx(std::string_view bytes);  // starts with either version's identifier
 // outlive it. Throws DecodeError.
 std::unique_ptr<KtxTexture> OpenKtx(std::string_view bytes);
 
-// The picture shown for a KTX file: the largest level of the first layer
-// and face, Format_ARGB32_Premultiplied (or RGB32 for a format without
-// alpha). Throws DecodeError.
-QImage DecodeKtx(std::string_view bytes);
+// Every mip level of every array layer and cube face of a KTX file (the
+// first slice of a volume), within the limits, straight-alpha ARGB32 (RGB32
+// for a format without alpha). A file whose other images are damaged shows
+// its first alone. Throws DecodeError.
+DecodedTexture DecodeKtx(std::string_view bytes);
+
+// What the header says: the largest level's size, the pixels of the images
+// DecodeKtx keeps; a size of none when the header is cut short.
+DeclaredPicture DeclareKtx(std::string_view bytes);
 
 // The size of the largest level as the header gives it, before anything is
 // decoded; empty when the header is cut short.

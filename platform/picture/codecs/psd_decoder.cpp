@@ -214,9 +214,8 @@ QImage DecodePsd(std::string_view bytes) {
     const std::size_t rowBytes = std::size_t(doc.width) * bytesPerSample;
     const Rows rows = LocateRows(in, doc, channels, rowBytes);
 
-    QImage image =
-        NewLargeImage(doc.width, doc.height,
-                      doc.transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage image = NewLargeImage(doc.width, doc.height,
+                                 doc.transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) throw DecodeError("too large for the memory available");
     std::vector<std::vector<std::uint8_t>> planes(static_cast<std::size_t>(channels));
     for (auto& plane : planes) plane.resize(rowBytes);
@@ -240,7 +239,7 @@ QImage DecodePsd(std::string_view bytes) {
                                              ? sample[0]
                                              : ((sample[0] << 8 | sample[1]) * 255 + 32767) / 65535;
             }
-            out[x] = qPremultiply(ToPixel(doc, values));
+            out[x] = ToPixel(doc, values);
         }
     }
     return image;

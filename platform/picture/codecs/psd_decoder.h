@@ -16,7 +16,7 @@ bool IsPsd(std::string_view bytes);  // "8BPS", version 1 or 2
 // The document's size, which the merged image has; throw DecodeError.
 QSize PsdPictureSize(std::string_view bytes);
 
-// Decode to Format_RGB32, or Format_ARGB32_Premultiplied when the merged
+// Decode to Format_RGB32, or Format_ARGB32 (straight alpha) when the merged
 // image has transparency; throw DecodeError.
 QImage DecodePsd(std::string_view bytes);
 

@@ -90,11 +90,11 @@ std::optional<QImage> DecodeWithQt(const QByteArray& bytes) {
     QImageReader* const reader = content.reader();
     if (!reader) return std::nullopt;
     QImage image = IsIcon(*reader) ? ReadLargestIcon(*reader) : ReadCurrent(*reader);
-    // Opaque pictures (JPEG, most PNGs) stay opaque RGB32, which the preview
+    // Opaque pictures (JPEG, most PNGs) stay opaque RGB32, the others keep
+    // straight alpha and the colour under alpha 0; which the preview
     // and the window show without converting; converted in place where the
     // reader already gave 32 bits, so no second full-size copy is made.
-    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                            : QImage::Format_RGB32);
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     return image;
 }
 

@@ -64,7 +64,7 @@ int UnitToByte(float value) {
 }
 
 // A picture from rows of `rowBytes` bytes, each pixel of `pixelBytes` bytes
-// turned by pixelOf into its premultiplied colour.
+// turned by pixelOf into its colour, alpha straight.
 template <typename PixelOf>
 QImage DecodeRows(const std::uint8_t* data, std::size_t rowBytes, std::size_t pixelBytes, int width,
                   int height, bool alpha, PixelOf pixelOf) {
@@ -114,8 +114,8 @@ void InRowBands(int rows, std::int64_t texels, const std::function<void(int, int
 }
 
 QImage NewTextureImage(int width, int height, bool alpha) {
-    QImage image = NewLargeImage(
-        width, height, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage image =
+        NewLargeImage(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) throw DecodeError(kOutOfMemoryReason);
     return image;
 }
@@ -132,10 +132,10 @@ QImage DecodeMaskedPixels(const std::uint8_t* data, std::size_t rowBytes, int wi
                           for (std::size_t b = 0; b < pixelBytes; ++b)
                               pixel |= std::uint32_t(in[b]) << (8 * b);
                           const int r = red(pixel), a = alpha(pixel);
-                          if (alphaOnly) return qPremultiply(qRgba(255, 255, 255, a));
+                          if (alphaOnly) return qRgba(255, 255, 255, a);
                           const int g = layout.luminance ? r : green(pixel);
                           const int b = layout.luminance ? r : blue(pixel);
-                          return qPremultiply(qRgba(r, g, b, a));
+                          return qRgba(r, g, b, a);
                       });
 }
 
@@ -156,8 +156,7 @@ QImage DecodeWidePixels(const std::uint8_t* data, std::size_t rowBytes, int widt
                 linear ? LinearToRgb32(rgba[0], rgba[1], rgba[2])
                        : qRgb(UnitToByte(rgba[0]), UnitToByte(rgba[1]), UnitToByte(rgba[2]));
             if (!alpha) return colour;
-            return qPremultiply(
-                qRgba(qRed(colour), qGreen(colour), qBlue(colour), UnitToByte(rgba[3])));
+            return qRgba(qRed(colour), qGreen(colour), qBlue(colour), UnitToByte(rgba[3]));
         });
 }
 

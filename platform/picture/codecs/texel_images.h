@@ -10,9 +10,9 @@
 
 // Texture texels turned into pictures: the layouts that DDS and KTX files
 // share, each read from rows of `rowBytes` bytes, `height` rows of them, all
-// of them inside the data. Pictures are Format_ARGB32_Premultiplied, or
-// Format_RGB32 for a layout without alpha; DecodeError when the memory
-// cannot be had.
+// of them inside the data. Pictures are Format_ARGB32, alpha straight and the
+// colour under alpha 0 kept, or Format_RGB32 for a layout without alpha; DecodeError when the
+// memory cannot be had.
 namespace platform::picture {
 
 // Pixels of 8 to 32 bits, little-endian, whose channels the masks pick out,
@@ -75,7 +75,7 @@ QImage AssembleBlocks(int width, int height, bool alpha, TexelsOf&& texelsOf) {
                         bx * 4;
                     for (int tx = 0; tx < 4 && bx * 4 + tx < width; ++tx) {
                         const QRgb texel = texels[std::size_t(ty * 4 + tx)];
-                        out[tx] = alpha ? qPremultiply(texel) : texel | 0xff000000u;
+                        out[tx] = alpha ? texel : texel | 0xff000000u;
                     }
                 }
             }

@@ -117,8 +117,9 @@ struct Texel {
                 break;
         }
         if (a == 255) return qRgb(r, g, b);
-        if (premultiplied) return qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a);
-        return qPremultiply(qRgba(r, g, b, a));
+        if (premultiplied)
+            return qUnpremultiply(qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a));
+        return qRgba(r, g, b, a);
     }
 };
 
@@ -323,9 +324,8 @@ QImage DecodeTga(std::string_view bytes) {
                     : pixels * colours.valueBytes();
     if (leastBytes > data.size()) ThrowDamaged("cut short");
 
-    QImage image =
-        NewLargeImage(h.width, h.height,
-                      colours.alpha() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage image = NewLargeImage(h.width, h.height,
+                                 colours.alpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) throw DecodeError(kOutOfMemoryReason);
     PixelReader reader(data, colours, h.runLength, pixels);
     for (int stored = 0; stored < h.height; ++stored) {

@@ -26,7 +26,8 @@ bool HasTgaFooter(std::string_view bytes);
 // The size the header gives; throw DecodeError.
 QSize TgaPictureSize(std::string_view bytes);
 
-// Decode to Format_ARGB32_Premultiplied when the pixels carry alpha,
+// Decode to Format_ARGB32 (straight alpha, the colour under alpha 0 kept)
+// when the pixels carry alpha,
 // Format_RGB32 otherwise; throw DecodeError. A run-length packet that runs
 // past the picture, or a colour index past the map, is damage.
 QImage DecodeTga(std::string_view bytes);

@@ -38,10 +38,10 @@ pid_t ForkForViewer() {
         syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr));
 }
 
-// A helper's start: its socket and the picture memory it keeps ready.
+// A helper's start: its socket and what it is asked.
 struct HelperStart {
     UniqueFd socket;
-    std::uint64_t readyBytes = 0;
+    HelperOrders orders;
 };
 
 // The next Start; none when the viewer closed its end, one without a valid
@@ -59,18 +59,18 @@ std::optional<HelperStart> ReceiveStart() {
         std::memcpy(&start, packet->bytes.data(), sizeof start);
         if (start.magic != protocol::kMagic || start.kind != protocol::Kind::Start)
             return HelperStart();
-        return HelperStart{std::move(packet->descriptors.front()), start.bytes};
+        return HelperStart{std::move(packet->descriptors.front()), {start.bytes, start.threads}};
     }
 }
 
-[[noreturn]] void BecomeHelper(HelperStart start, int (*helper)(std::uint64_t)) {
+[[noreturn]] void BecomeHelper(HelperStart start, int (*helper)(const HelperOrders&)) {
     // The helper's socket takes the server's place: nothing of the server's
     // conversation stays within the helper's reach.
     if (dup2(start.socket.get(), protocol::kSocketFd) != protocol::kSocketFd) _exit(kBadStart);
     start.socket.close();
     setpgid(0, 0);
     // No destructors of the server's statics: the helper owns none of them.
-    _exit(helper(start.readyBytes));
+    _exit(helper(start.orders));
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ bool SayReady() {
                       std::string_view(reinterpret_cast<const char*>(&ready), sizeof ready));
 }
 
-int ServeHelpers(int (*helper)(std::uint64_t readyBytes)) {
+int ServeHelpers(int (*helper)(const HelperOrders& orders)) {
     if (!SingleThreaded()) return kThreadsRunning;
     for (;;) {
         std::optional<HelperStart> start = ReceiveStart();

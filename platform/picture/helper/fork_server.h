@@ -14,14 +14,19 @@ enum ServerExit {
 // How a helper ends that finds the viewer gone, before its Ready or later.
 inline constexpr int kHelperFoundNoViewer = 1;
 
+// What a Start asks of the helper it forks.
+struct HelperOrders {
+    std::uint64_t readyBytes = 0;  // picture memory to keep ready
+    std::uint32_t threads = 0;     // to decode with, 0 for one per usable core
+};
+
 // Serves the viewer's Start messages on descriptor 3 until the viewer closes
 // it: each forks one helper, whose parent is the viewer (so the viewer can
 // reap it and tell how it ended), which takes the socket that came with the
 // Start as its descriptor 3, in a process group of its own, and exits with
-// what `helper` returns, given the bytes of picture memory the Start asks it
-// to keep ready. Everything loaded before is loaded in every helper for the
-// cost of a fork. Call it while this is the process's only thread.
-int ServeHelpers(int (*helper)(std::uint64_t readyBytes));
+// what `helper` returns, given what the Start asks of it. Everything loaded before is loaded in
+// every helper for the cost of a fork. Call it while this is the process's only thread.
+int ServeHelpers(int (*helper)(const HelperOrders& orders));
 
 // A helper's Ready, its process ID: said once, before it reads anything from
 // the viewer. False when the viewer is gone.

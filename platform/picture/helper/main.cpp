@@ -16,6 +16,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/worker_pool.h"
 #include "platform/picture/codecs/decode_picture.h"
@@ -41,10 +42,10 @@ enum ExitStatus {
     kNoSandbox = 3
 };
 
-// Only these two formats travel; the codecs give nothing else.
+// Only these two formats travel: opaque, or with straight alpha.
 QImage InTransferFormat(QImage image) {
     const QImage::Format format =
-        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     if (image.format() != format) image.convertTo(format);
     if (image.isNull()) throw std::bad_alloc();
     return image;
@@ -59,11 +60,12 @@ bool Answer(const PictureRequest& request) {
         const std::string_view content = picture.bytes();
         // 0 × 0 when the header gives no size: the viewer's limits follow
         // either way before anything is decoded.
-        if (!DeclareSize(
-                picture::DeclaredPictureSize(content, request.nameSuffix).value_or(QSize(0, 0))))
+        if (!DeclareSize(picture::DeclarePicture(content, request.nameSuffix)
+                             .value_or(picture::DeclaredPicture{QSize(0, 0), 0})))
             return false;
-        return SendPicture(
-            SealPixels(InTransferFormat(picture::DecodePictureBytes(content, request.nameSuffix))));
+        picture::DecodedTexture texture = picture::DecodeTextureBytes(content, request.nameSuffix);
+        for (QImage& image : texture.images) image = InTransferFormat(std::move(image));
+        return SendPicture(SealPixels(std::move(texture)));
     } catch (const picture::DecodeError& error) {
         decodeReason = error.what();
         reason = decodeReason;
@@ -74,15 +76,18 @@ bool Answer(const PictureRequest& request) {
 }
 
 // One helper's whole life, from the fork on.
-int DecodeOnePicture(std::uint64_t readyBytes) {
+int DecodeOnePicture(const HelperOrders& orders) {
     if (!EnterSandbox()) return kNoSandbox;
+    // Beside helpers decoding on every other core, more threads would only
+    // take turns with theirs and start for nothing.
+    if (orders.threads > 0) WorkerPool::SizeShared(static_cast<int>(orders.threads));
     // The pool's threads start here, inside the sandbox, and wait with the
     // helper: a decode then wakes them onto idle cores, where threads
     // started in the middle of it were left beside it for tens of
     // milliseconds on two cores.
     WorkerPool::Shared();
     // Had while the helper waits, the picture's pages cost its click nothing.
-    KeepImageMemoryReady(static_cast<std::size_t>(readyBytes));
+    KeepImageMemoryReady(static_cast<std::size_t>(orders.readyBytes));
     if (!SayReady()) return kViewerGone;
     const PictureRequest request = ReceiveRequest();
     if (!request.file.valid()) return kBadRequest;

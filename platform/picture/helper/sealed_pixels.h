@@ -1,26 +1,27 @@
 #pragma once
 
 #include <QImage>
+#include <vector>
 
 #include "platform/core/unique_fd.h"
+#include "platform/picture/protocol/decoder_protocol.h"
+#include "platform/picture/shared/decoded_texture.h"
 
 namespace platform::picture::helper {
 
-// A picture's pixels in a memory file of exactly bytesPerLine × height bytes,
-// sealed against shrinking, growing, writing and further sealing, so the
-// viewer can map it without fearing changes under its feet; and the layout
-// of the image they came from.
+// A picture's images in one memory file of exactly `bytes` bytes, sealed
+// against shrinking, growing, writing and further sealing, so the viewer can
+// map it without fearing changes under its feet; and where each image lies.
 struct SealedPicture {
     UniqueFd pixels;
-    int width = 0;
-    int height = 0;
-    qsizetype bytesPerLine = 0;
-    QImage::Format format = QImage::Format_Invalid;
+    std::uint64_t bytes = 0;
+    protocol::TextureHeader texture{};
+    std::vector<protocol::Surface> surfaces;
 };
 
-// Seals the image's pixels: in the memory file they already live in when
-// it is theirs alone (no copy), else in a new one. Throws std::bad_alloc when
-// the memory cannot be had.
-SealedPicture SealPixels(QImage image);
+// Seals the texture's images: a single image in the memory file it already
+// lives in when it is its alone (no copy), else all in a new one, laid out as
+// the protocol says. Throws std::bad_alloc when the memory cannot be had.
+SealedPicture SealPixels(DecodedTexture texture);
 
 }  // namespace platform::picture::helper

@@ -41,10 +41,11 @@ PictureRequest ReceiveRequest() {
     return {std::move(packet->descriptors.front()), std::string(suffix)};
 }
 
-bool DeclareSize(QSize size) {
+bool DeclareSize(const DeclaredPicture& picture) {
     protocol::Message declared = Header(protocol::Kind::Declared);
-    declared.width = static_cast<std::uint32_t>(size.width());
-    declared.height = static_cast<std::uint32_t>(size.height());
+    declared.width = static_cast<std::uint32_t>(picture.size.width());
+    declared.height = static_cast<std::uint32_t>(picture.size.height());
+    declared.bytes = picture.pixels;
     if (!Send(declared)) return false;
     const std::optional<SocketPacket> packet =
         ReceivePacket(protocol::kSocketFd, sizeof(protocol::Message), true);
@@ -58,15 +59,16 @@ bool DeclareSize(QSize size) {
 
 bool SendPicture(const SealedPicture& picture) {
     protocol::Message header = Header(protocol::Kind::Picture);
-    header.width = static_cast<std::uint32_t>(picture.width);
-    header.height = static_cast<std::uint32_t>(picture.height);
-    header.format = picture.format == QImage::Format_RGB32
-                        ? protocol::PixelFormat::Rgb32
-                        : protocol::PixelFormat::Argb32Premultiplied;
-    header.stride = static_cast<std::uint32_t>(picture.bytesPerLine);
-    header.bytes = static_cast<std::uint64_t>(picture.bytesPerLine) *
-                   static_cast<std::uint64_t>(picture.height);
-    return Send(header, {}, picture.pixels.get());
+    const protocol::Surface& first = picture.surfaces.front();
+    header.width = first.width;
+    header.height = first.height;
+    header.format = first.format;
+    header.stride = first.stride;
+    header.bytes = picture.bytes;
+    std::string directory(reinterpret_cast<const char*>(&picture.texture), sizeof picture.texture);
+    directory.append(reinterpret_cast<const char*>(picture.surfaces.data()),
+                     picture.surfaces.size() * sizeof(protocol::Surface));
+    return Send(header, directory, picture.pixels.get());
 }
 
 bool SendFailure(std::string_view reason) {

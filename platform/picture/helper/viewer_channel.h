@@ -25,11 +25,12 @@ struct PictureRequest {
 // data).
 PictureRequest ReceiveRequest();
 
-// Says the picture's size (0 × 0 when the file gives none), then waits for
-// the viewer's Allowed: the viewer fits the helper's limits to it first.
-// False when the viewer is gone or says anything else.
-bool DeclareSize(QSize size);
-// The picture (RGB32 or ARGB32_Premultiplied pixels).
+// Says the picture's size (0 × 0 when the file gives none) and its pixels
+// over every image kept, then waits for the viewer's Allowed: the viewer
+// fits the helper's limits to them first. False when the viewer is gone or
+// says anything else.
+bool DeclareSize(const DeclaredPicture& picture);
+// The picture: its sealed images and where each lies.
 bool SendPicture(const SealedPicture& picture);
 // The reason, cut to the longest the protocol carries.
 bool SendFailure(std::string_view reason);

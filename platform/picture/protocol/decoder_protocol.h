@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The conversation between the viewer and its decoder helpers, over
@@ -10,9 +11,11 @@
 // and then, for each Start, forks one helper, a child of the viewer (not of
 // itself), which takes the socket that came with the Start as its own.
 //
-//  viewer → server  Start, with the new helper's end of its socket and in
+//  viewer → server  Start, with the new helper's end of its socket, in
 //                   `bytes` the size of the picture memory it keeps ready
-//                   (0 for none),
+//                   (0 for none) and in `threads` how many threads it
+//                   decodes with (0 for one per usable core; 1 where the
+//                   viewer has a helper decoding on every core),
 //  helper → viewer  Ready, its process ID in `bytes`, once it is sandboxed and
 //                   that memory is had, before it reads anything.
 //  viewer → helper  Request, with the picture file's descriptor (read-only)
@@ -21,7 +24,9 @@
 //                   none), which tells the formats without a magic number:
 //                   the helper learns no more of the name,
 //  helper → viewer  Declared, with the picture's size as the file's header
-//                   gives it, 0 × 0 when it gives none: the viewer fits the
+//                   gives it, 0 × 0 when it gives none, and in `bytes` the
+//                   pixels of every image it will keep (mip levels, layers;
+//                   at least the size's own): the viewer fits the
 //                   helper's memory and CPU limits and its deadline to it
 //                   (a helper that never declares keeps the allowance of the
 //                   largest picture),
@@ -31,7 +36,11 @@
 //
 // A server that cannot fork closes the helper's socket unanswered. Picture
 // carries a sealed memfd (shrink, grow, write and seal sealed) of exactly
-// height × stride bytes, rows from the top, in the QImage format given.
+// `bytes` bytes holding every image of the picture (each mip level of each
+// layer), and after its header, in the same packet, a TextureHeader and one
+// Surface per image saying where each lies: rows from the top, the images
+// back to back in their order, each starting at a multiple of
+// kSurfaceAlignment. `width` and `height` are the first image's.
 // Failure carries the reason, worded for the user, right after the header in
 // the same packet. A helper answers one request and exits; the viewer checks
 // every field before it maps anything. All run on the same machine, so the
@@ -56,19 +65,50 @@ enum class Kind : std::uint32_t {
     Allowed = 7
 };
 
-// QImage formats a Picture may carry: opaque or premultiplied 32-bit pixels.
-enum class PixelFormat : std::uint32_t { Rgb32 = 1, Argb32Premultiplied = 2 };
+// QImage formats a Picture may carry: opaque or straight-alpha 32-bit pixels.
+enum class PixelFormat : std::uint32_t { Rgb32 = 1, Argb32 = 3 };
 
 struct Message {
     std::uint32_t magic;
     Kind kind;
-    std::uint32_t width;   // Declared, Picture
-    std::uint32_t height;  // Declared, Picture
-    PixelFormat format;    // Picture
-    std::uint32_t stride;  // Picture: bytes per row
-    std::uint64_t bytes;   // Picture: size of the memfd; Failure: length of the reason;
-                           // Request: length of the suffix; Start: picture memory to
-                           // keep ready; Ready: the helper's process ID
+    std::uint32_t width;    // Declared, Picture
+    std::uint32_t height;   // Declared, Picture
+    PixelFormat format;     // Picture: the first image's
+    std::uint32_t stride;   // Picture: the first image's bytes per row
+    std::uint64_t bytes;    // Picture: size of the memfd; Declared: pixels over every image;
+                            // Failure: length of the reason;
+                            // Request: length of the suffix; Start: picture memory to
+                            // keep ready; Ready: the helper's process ID
+    std::uint32_t threads;  // Start: threads to decode with, 0 for one per usable core
 };
+
+// How the images of a Picture are arranged: layers (cube faces or array
+// layers) of `levels` mip levels each, layer by layer, each from the top
+// level down.
+enum class LayerKind : std::uint32_t { None = 0, CubeFace = 1, ArrayLayer = 2 };
+inline constexpr std::uint32_t kLevelsCut = 1;  // flag: levels past the pixel limit left out
+
+struct TextureHeader {
+    std::uint32_t levels;
+    std::uint32_t layers;
+    LayerKind layerKind;
+    std::uint32_t flags;
+};
+
+struct Surface {
+    std::uint32_t width;
+    std::uint32_t height;
+    PixelFormat format;
+    std::uint32_t stride;  // bytes per row: four a pixel
+    std::uint64_t offset;  // where its first row starts in the memfd
+};
+
+inline constexpr std::uint64_t kSurfaceAlignment = 64;
+// The most images a Picture may carry (the pictures' own limit).
+inline constexpr std::uint32_t kMaxSurfaces = 1024;
+// The longest packet either side sends.
+inline constexpr std::size_t kMaxPacketBytes =
+    sizeof(Message) + sizeof(TextureHeader) + kMaxSurfaces * sizeof(Surface);
+static_assert(kMaxPacketBytes >= sizeof(Message) + kMaxReasonBytes);
 
 }  // namespace platform::picture::protocol

@@ -11,6 +11,10 @@ namespace platform::picture {
 // before its pixels are allocated.
 inline constexpr std::int64_t kMaxPixels = std::int64_t{16384} * 16384;
 
+// The most images (mip levels × layers) one picture keeps: 16 layers of a
+// full mip chain is 240, large cube-map arrays a few hundred more.
+inline constexpr std::int64_t kMostImages = 1024;
+
 // Files are read whole into memory; this keeps a huge file from exhausting it.
 // The largest picture stored plainly at 32 bits per pixel still fits, with
 // room for its headers, palette and metadata.

@@ -29,9 +29,20 @@ QByteArray Wrap(const std::uint8_t* data, std::size_t size) {
 
 bool IsShowable(const QImage& image) {
     const bool knownFormat = image.format() == QImage::Format_ARGB32_Premultiplied ||
+                             image.format() == QImage::Format_ARGB32 ||
                              image.format() == QImage::Format_RGB32;
     return !image.isNull() && knownFormat &&
            platform::picture::FitsLimit(image.width(), image.height());
+}
+
+bool IsShowable(const platform::picture::DecodedTexture& texture) {
+    std::int64_t pixels = 0;
+    for (const QImage& image : texture.images) {
+        if (!IsShowable(image)) return false;
+        pixels += std::int64_t{image.width()} * image.height();
+    }
+    return !texture.isNull() && pixels <= platform::picture::kMaxPixels &&
+           texture.images.size() == std::size_t(texture.levels) * std::size_t(texture.layers);
 }
 
 void DecodeCheckingOutcome(const QByteArray& bytes) {

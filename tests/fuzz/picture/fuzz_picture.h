@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/picture/shared/decode_error.h"
+#include "platform/picture/shared/decoded_texture.h"
 #include "tests/fuzz/fuzz_check.h"
 
 // Shared by the picture loader's fuzz targets. Linking it also sets up, once
@@ -23,12 +24,29 @@ void DecodeCheckingOutcome(const QByteArray& bytes);
 
 // A decoded picture as the loader promises it.
 bool IsShowable(const QImage& image);
+// Every image of a texture showable, as many as its levels and layers say.
+bool IsShowable(const platform::picture::DecodedTexture& texture);
 
 // Runs one of our decoders on the bytes: a showable picture or a DecodeError.
 template <typename Decoder>
 void DecodeChecked(Decoder decode, std::string_view bytes) {
     try {
         FUZZ_CHECK(IsShowable(decode(bytes)));
+    } catch (const platform::picture::DecodeError&) {
+    }
+}
+
+// Runs one of our texture decoders on the bytes: a showable texture of no
+// more pixels than its header declared, or a DecodeError.
+template <typename Declare, typename Decoder>
+void DecodeTextureChecked(Declare declare, Decoder decode, std::string_view bytes) {
+    try {
+        const platform::picture::DecodedTexture texture = decode(bytes);
+        FUZZ_CHECK(IsShowable(texture));
+        std::uint64_t pixels = 0;
+        for (const QImage& image : texture.images)
+            pixels += std::uint64_t(image.width()) * std::uint64_t(image.height());
+        FUZZ_CHECK(pixels <= declare(bytes).pixels);
     } catch (const platform::picture::DecodeError&) {
     }
 }

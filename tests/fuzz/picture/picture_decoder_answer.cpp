@@ -43,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&length, data + 1, sizeof length);
     length %= kMostMemfdBytes + 1;
     const std::uint8_t* packet = data + 5;
-    const std::size_t packetSize =
-        std::min(size - 5, sizeof(protocol::Message) + protocol::kMaxReasonBytes);
+    const std::size_t packetSize = std::min(size - 5, protocol::kMaxPacketBytes);
 
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return 0;
@@ -63,12 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             platform::picture::ReceiveDecoderPacket(viewer.get());
         FUZZ_CHECK(answer.has_value());
         if (answer->header.kind == protocol::Kind::Picture) {
-            const QImage image = platform::picture::PictureFromPacket(
+            const platform::picture::DecodedTexture texture = platform::picture::PictureFromPacket(
                 std::move(*answer), platform::picture::PagesMapped::AsRead);
-            FUZZ_CHECK(picturefuzz::IsShowable(image));
-            // Every pixel is there to read.
-            volatile uchar last = image.constBits()[image.sizeInBytes() - 1];
-            (void)last;
+            FUZZ_CHECK(picturefuzz::IsShowable(texture));
+            // Every pixel of every image is there to read.
+            for (const QImage& image : texture.images) {
+                volatile uchar last = image.constBits()[image.sizeInBytes() - 1];
+                (void)last;
+            }
         } else if (answer->header.kind == protocol::Kind::Failure) {
             FUZZ_CHECK(!platform::picture::ReasonFromPacket(*answer).empty());
         }

@@ -29,7 +29,8 @@ void DecodeOtherImages(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    picturefuzz::DecodeChecked(platform::picture::DecodeKtx, bytes);
+    picturefuzz::DecodeTextureChecked(platform::picture::DeclareKtx, platform::picture::DecodeKtx,
+                                      bytes);
     DecodeOtherImages(bytes);
     return 0;
 }

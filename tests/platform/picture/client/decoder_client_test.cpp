@@ -238,17 +238,22 @@ TEST_F(DecodedAhead, IsUsedOnlyForTheFileAsItStillIs) {
 }
 
 TEST_F(DecodedAhead, StaysWithinItsBudget) {
-    // A metafile's header declares 16384 × 16384 pixels, more than the budget
-    // holds: its helper is stopped as soon as it says so.
+    // A metafile's header declares 16384 × 16384 pixels, more than any budget
+    // holds: its helper is stopped as soon as it says so, before it decodes,
+    // and the click on it decodes it afresh.
     const std::string huge =
         folder_.write("huge.wmf", picturetest::RedRectangleWmf(16384, 16384, 96));
     const std::string small = folder_.write("small.bmp", picturetest::SolidBmp(3, 2, kColour));
     platform::picture::DecodePicturesAhead({small, huge});
+    EXPECT_LE(platform::picture::DecodeAheadBudget(), platform::picture::kMostAheadBudgetBytes);
     const auto until = std::chrono::steady_clock::now() + 3s;
-    while (std::chrono::steady_clock::now() < until) {
-        EXPECT_LE(platform::picture::DecodedAheadBytes(), platform::picture::kAheadBudgetBytes);
+    while (std::chrono::steady_clock::now() < until &&
+           platform::picture::DecodedAheadFinished() < 2) {
+        EXPECT_LE(platform::picture::DecodedAheadBytes(), platform::picture::DecodeAheadBudget());
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+    EXPECT_EQ(platform::picture::DecodedAheadFinished(), 2U);
+    EXPECT_LT(platform::picture::DecodedAheadBytes(), std::uint64_t{1} << 20);
     EXPECT_EQ(platform::picture::LoadPicture(small).size(), QSize(3, 2));
 }
 

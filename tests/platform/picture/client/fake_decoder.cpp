@@ -68,11 +68,17 @@ void AnswerPicture(std::uint64_t claimedBytes, std::size_t memfdBytes, bool seal
                                    kSide,
                                    protocol::PixelFormat::Rgb32,
                                    kStride,
-                                   claimedBytes};
-    Send(&header, sizeof header, Pixels(memfdBytes, sealed));
+                                   claimedBytes,
+                                   0};
+    const protocol::TextureHeader texture{1, 1, protocol::LayerKind::None, 0};
+    const protocol::Surface surface{kSide, kSide, protocol::PixelFormat::Rgb32, kStride, 0};
+    std::string packet(reinterpret_cast<const char*>(&header), sizeof header);
+    packet.append(reinterpret_cast<const char*>(&texture), sizeof texture);
+    packet.append(reinterpret_cast<const char*>(&surface), sizeof surface);
+    Send(packet.data(), packet.size(), Pixels(memfdBytes, sealed));
 }
 
-int Misbehave(std::uint64_t readyBytes) {
+int Misbehave(const platform::picture::helper::HelperOrders& orders) {
     if (!platform::picture::helper::SayReady()) return 1;
     char request[64];
     if (recv(kSocket, request, sizeof request, 0) <= 0) return 2;
@@ -88,13 +94,13 @@ int Misbehave(std::uint64_t readyBytes) {
     if (mode == "claims_another_size") AnswerPicture(kBytes * 2, kBytes * 2, true);
     if (mode == "ends_without_answer") return 0;
     // The memory its Start asked it to keep ready, as its failure.
-    if (mode == "tells_ready_bytes") Fail("ready " + std::to_string(readyBytes));
+    if (mode == "tells_ready_bytes") Fail("ready " + std::to_string(orders.readyBytes));
     if (mode == "tells_limits") {
         // Its limits as the request found them, then once a 4 × 4 picture
         // is declared and allowed, as its failure.
         const std::string requested = Limits();
         const protocol::Message declared{
-            protocol::kMagic, protocol::Kind::Declared, kSide, kSide, {}, 0, 0};
+            protocol::kMagic, protocol::Kind::Declared, kSide, kSide, {}, 0, 0, 0};
         Send(&declared, sizeof declared);
         char allowed[64];
         if (recv(kSocket, allowed, sizeof allowed, 0) <= 0) return 2;

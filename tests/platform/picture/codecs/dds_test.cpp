@@ -130,9 +130,11 @@ std::vector<Vector> Vectors() {
         {"Bc4Signed",
          Dds(4, 4, FourCc("BC4S"), ChannelBlock(127, -127)),
          {qRgb(255, 255, 255), qRgb(0, 0, 0)}},
+        // A normal map: blue is the Z that x and y leave, √(1 − x² − y²),
+        // 0 (stored 128) where they leave none.
         {"Bc5RedAndGreen",
          Dds(4, 4, FourCc("ATI2"), ChannelBlock(255, 0) + ChannelBlock(0, 255)),
-         {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(218, 51, 0)}},
+         {qRgb(255, 0, 128), qRgb(0, 255, 128), qRgb(218, 51, 175)}},
         {"Bc7Mode6",
          DdsDx10(4, 4, 98, 1, Bc7Mode6()),
          {qRgba(255, 1, 129, 255), qRgba(0, 254, 128, 254), qRgba(120, 135, 128, 254)}},

@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Ktx, ShowsTheLargestLevelThroughTheLoader) {
     const QImage shown = Decode(DataFile("basisu_etc1s.ktx2"));
     EXPECT_EQ(shown.size(), QSize(22, 14));
-    EXPECT_EQ(shown, Level(DataFile("basisu_etc1s.ktx2"), 0));
+    EXPECT_EQ(shown, Level(DataFile("basisu_etc1s.ktx2"), 0)
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 // The BC7 blocks of the encoder's KTX 1 file (after its 64-byte header and
@@ -148,7 +149,7 @@ TEST(Ktx2, ReadsEveryMipLevelOfRgba8) {
         ASSERT_EQ(image.width() * image.height(), int(expected[level].size())) << level;
         for (int i = 0; i < image.width() * image.height(); ++i)
             EXPECT_EQ(image.pixel(i % image.width(), i / image.width()),
-                      qPremultiply(expected[level][std::size_t(i)]))
+                      expected[level][std::size_t(i)])
                 << "level " << level << " texel " << i;
     }
     EXPECT_THROW(Level(bytes, 3), platform::picture::DecodeError);
@@ -306,7 +307,7 @@ TEST(Ktx1, BigEndianFilesSwapTheirValues) {
     const QImage image = Decode(bytes);
     EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(1, 0), qRgb(0, 255, 0));
-    EXPECT_EQ(platform::picture::DeclaredPictureSize(bytes, "ktx"), QSize(2, 1));
+    EXPECT_EQ(platform::picture::DeclarePicture(bytes, "ktx").value().size, QSize(2, 1));
 }
 
 TEST(Ktx1, CubeMapFacesEachPadded) {
@@ -322,9 +323,10 @@ TEST(Ktx1, CubeMapFacesEachPadded) {
 }
 
 TEST(Ktx, DeclaresTheLargestLevelsSize) {
-    EXPECT_EQ(platform::picture::DeclaredPictureSize(DataFile("basisu_uastc_zstd.ktx2"), "ktx2"),
-              QSize(22, 14));
-    EXPECT_EQ(platform::picture::DeclaredPictureSize(DataFile("basisu_bc7.ktx"), "ktx"),
+    EXPECT_EQ(
+        platform::picture::DeclarePicture(DataFile("basisu_uastc_zstd.ktx2"), "ktx2").value().size,
+        QSize(22, 14));
+    EXPECT_EQ(platform::picture::DeclarePicture(DataFile("basisu_bc7.ktx"), "ktx").value().size,
               QSize(22, 14));
 }
 

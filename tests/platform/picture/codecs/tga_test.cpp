@@ -46,7 +46,7 @@ std::vector<QRgb> Picture(bool grey) {
     return pixels;
 }
 
-// The picture's pixels as decoded: premultiplied, row by row.
+// The picture's pixels as decoded, row by row.
 std::vector<QRgb> Pixels(const QImage& image) {
     std::vector<QRgb> pixels;
     for (int y = 0; y < image.height(); ++y) {
@@ -56,11 +56,11 @@ std::vector<QRgb> Pixels(const QImage& image) {
     return pixels;
 }
 
-// What the pixels must decode to: premultiplied with their alpha, or opaque.
+// What the pixels must decode to: as written, the colour under alpha 0 too,
+// or opaque.
 std::vector<QRgb> Expected(const std::vector<QRgb>& pixels, bool alpha) {
     std::vector<QRgb> expected;
-    for (const QRgb pixel : pixels)
-        expected.push_back(alpha ? qPremultiply(pixel) : pixel | 0xFF000000u);
+    for (const QRgb pixel : pixels) expected.push_back(alpha ? pixel : pixel | 0xFF000000u);
     return expected;
 }
 
@@ -97,8 +97,8 @@ TEST_P(TgaLayouts, DecodeToThePixelsWritten) {
                     EXPECT_EQ(platform::picture::TgaPictureSize(bytes), QSize(kWidth, kHeight));
                     const QImage image = platform::picture::DecodeTga(bytes);
                     ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
-                    EXPECT_EQ(image.format(), GetParam().alpha ? QImage::Format_ARGB32_Premultiplied
-                                                               : QImage::Format_RGB32);
+                    EXPECT_EQ(image.format(),
+                              GetParam().alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
                     EXPECT_EQ(Pixels(image), Expected(pixels, GetParam().alpha));
                 }
 }
@@ -155,9 +155,10 @@ TEST(TgaAlpha, PremultipliedPixelsAreKeptAsStored) {
                                       qRgba(255, 255, 255, 255), qRgba(200, 10, 10, 64)};
     const QImage image =
         platform::picture::DecodeTga(Tga({2, 32, 0, 0, 8, false, true, true, 4}, 2, 2, stored));
-    // The last one holds more colour than its alpha allows, which is cut.
-    EXPECT_EQ(Pixels(image),
-              (std::vector<QRgb>{stored[0], stored[1], stored[2], qRgba(64, 10, 10, 64)}));
+    // Shown with straight alpha; the last one holds more colour than its
+    // alpha allows, which is cut.
+    EXPECT_EQ(Pixels(image), (std::vector<QRgb>{qUnpremultiply(stored[0]), stored[1], stored[2],
+                                                qUnpremultiply(qRgba(64, 10, 10, 64))}));
 }
 
 class ImageMagickTgas : public testing::TestWithParam<const char*> {};

@@ -18,6 +18,7 @@
 
 #include "platform/core/failure.h"
 #include "platform/core/unique_fd.h"
+#include "platform/core/worker_pool.h"
 #include "platform/picture/client/load_picture.h"
 #include "platform/picture/codecs/decode_picture.h"
 #include "platform/picture/codecs/wmf_decoder.h"
@@ -82,10 +83,13 @@ QImage MappedPicture(const DecoderAnswer& answer) {
     if (start == MAP_FAILED) return QImage();
     const QImage::Format format = picture.format == protocol::PixelFormat::Rgb32
                                       ? QImage::Format_RGB32
-                                      : QImage::Format_ARGB32_Premultiplied;
+                                      : QImage::Format_ARGB32;
+    // Straight alpha as it travels, premultiplied as the loader in process
+    // gives the classic picture.
     QImage copy = QImage(static_cast<const uchar*>(start), int(picture.width), int(picture.height),
                          int(picture.stride), format)
                       .copy();
+    if (format == QImage::Format_ARGB32) copy.convertTo(QImage::Format_ARGB32_Premultiplied);
     munmap(start, picture.bytes);
     return copy;
 }
@@ -105,12 +109,19 @@ TEST_P(EveryFormat, ComesBackInASealedMemoryFileAsDecodedInProcess) {
     struct stat info {};
     ASSERT_EQ(fstat(answer.pixels.get(), &info), 0);
     EXPECT_EQ(std::uint64_t(info.st_size), answer.final->bytes);
-    EXPECT_EQ(answer.final->bytes, std::uint64_t{answer.final->stride} * answer.final->height);
-    // Declared before it was decoded: 0 × 0 when the header gives no size.
+    // Every image of a texture in the one file, the first at its start.
+    std::uint64_t pixels = 0;
+    for (const QImage& image : platform::picture::DecodeTextureBytes(bytes, "").images)
+        pixels += std::uint64_t(image.width()) * std::uint64_t(image.height());
+    EXPECT_GE(answer.final->bytes, pixels * 4);
+    EXPECT_GE(answer.final->bytes, std::uint64_t{answer.final->stride} * answer.final->height);
+    // Declared before it was decoded: 0 × 0 when the header gives no size,
+    // else with the pixels of all the images.
     ASSERT_TRUE(answer.declared);
     if (answer.declared->width != 0) {
         EXPECT_EQ(answer.declared->width, answer.final->width);
         EXPECT_EQ(answer.declared->height, answer.final->height);
+        EXPECT_EQ(answer.declared->bytes, pixels);
     }
 
     // Metafiles are compared with libwmf run here, which opens its fonts as
@@ -204,11 +215,11 @@ std::string Packet(const protocol::Message& header, const std::string& tail = {}
 
 TEST_F(DecoderHelper, RefusesARequestOfAnotherKindWithoutAFileOrWithABadSuffix) {
     const std::string wrongKind =
-        Packet({protocol::kMagic, protocol::Kind::Declared, 1, 1, {}, 0, 0});
+        Packet({protocol::kMagic, protocol::Kind::Declared, 1, 1, {}, 0, 0, 0});
     const std::string suffixMissing =
-        Packet({protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, 3});
+        Packet({protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, 3, 0});
     const std::string suffixTooLong = Packet(
-        {protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, protocol::kMaxSuffixBytes + 1},
+        {protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, protocol::kMaxSuffixBytes + 1, 0},
         std::string(protocol::kMaxSuffixBytes + 1, 'b'));
     const platform::UniqueFd file(
         open(folder_.write("p", SolidBmp(1, 1, kColour)).c_str(), O_RDONLY));
@@ -297,6 +308,29 @@ TEST_F(DecoderHelper, DecodesIntoTheMemoryMadeReadyWhenThePictureFitsIt) {
         ASSERT_EQ(fstat(answer.pixels.get(), &pixels), 0);
         EXPECT_EQ(test.filesReady == 1 && answer.readyFiles.front() == pixels.st_ino,
                   test.decodedIntoThem);
+        EXPECT_EQ(MappedPicture(answer), expected);
+    }
+}
+
+// A helper waits for its request with the threads it decodes with: one per
+// usable core, or its own alone when its Start says one (one of many helpers
+// decoding on every core). Either way the picture is the one decoded in
+// process.
+TEST_F(DecoderHelper, DecodesOnTheThreadsItsStartAsksFor) {
+    constexpr int kSide = 1024;  // tall enough for a JPEG to be decoded in bands
+    QImage solid(kSide, kSide, QImage::Format_RGB32);
+    solid.fill(kColour);
+    const std::string bytes = Encode(solid, "jpg");
+    const platform::UniqueFd file(open(folder_.write("p.jpg", bytes).c_str(), O_RDONLY));
+    const QImage expected =
+        platform::picture::DecodePicture(QByteArray::fromStdString(bytes), "here");
+    for (const auto& [threads, waiting] :
+         {std::pair{0u, platform::UsableCores()}, std::pair{1u, 1}}) {
+        SCOPED_TRACE(threads);
+        ASSERT_EQ(lseek(file.get(), 0, SEEK_SET), 0);  // the helpers share its offset
+        const DecoderAnswer answer = RunDecoder(kHelper, file.get(), {.threads = threads});
+        ASSERT_TRUE(answer.final && answer.final->kind == protocol::Kind::Picture) << answer.reason;
+        EXPECT_EQ(StatusField(answer.readyStatus, "Threads"), std::to_string(waiting));
         EXPECT_EQ(MappedPicture(answer), expected);
     }
 }

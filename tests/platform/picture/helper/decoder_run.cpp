@@ -63,11 +63,12 @@ std::vector<ino_t> MappedPixelFiles(pid_t pid) {
 
 // The helper the server forks for a Start, by the process ID it says Ready
 // with; -1 when it says nothing.
-pid_t StartHelper(int server, platform::UniqueFd helperEnd, int ourEnd, std::uint64_t readyBytes) {
+pid_t StartHelper(int server, platform::UniqueFd helperEnd, int ourEnd, const DecoderRun& run) {
     protocol::Message start{};
     start.magic = protocol::kMagic;
     start.kind = protocol::Kind::Start;
-    start.bytes = readyBytes;
+    start.bytes = run.readyBytes;
+    start.threads = run.threads;
     if (!platform::SendPacket(server,
                               std::string_view(reinterpret_cast<const char*>(&start), sizeof start),
                               helperEnd.get()))
@@ -84,8 +85,8 @@ pid_t StartHelper(int server, platform::UniqueFd helperEnd, int ourEnd, std::uin
 // One packet, a Declared answered unless withheld; false at the end of the
 // conversation.
 bool Receive(int socket, DecoderAnswer& answer, bool withholdAllowance) {
-    std::optional<platform::SocketPacket> packet = platform::ReceivePacket(
-        socket, sizeof(protocol::Message) + protocol::kMaxReasonBytes, true);
+    std::optional<platform::SocketPacket> packet =
+        platform::ReceivePacket(socket, protocol::kMaxPacketBytes, true);
     if (!packet || packet->bytes.size() < sizeof(protocol::Message)) return false;
     protocol::Message message{};
     std::memcpy(&message, packet->bytes.data(), sizeof message);
@@ -112,8 +113,7 @@ DecoderAnswer RunDecoder(const std::string& helper, int file, const DecoderRun& 
     platform::UniqueFd theirs(helperEnds[1]);
     const pid_t serverPid = Spawn(helper, serverSide.get());
     serverSide.close();
-    const pid_t helperPid =
-        StartHelper(server.get(), std::move(theirs), ours.get(), run.readyBytes);
+    const pid_t helperPid = StartHelper(server.get(), std::move(theirs), ours.get(), run);
     if (helperPid > 0) {
         answer.readyFiles = MappedPixelFiles(helperPid);
         std::ifstream status("/proc/" + std::to_string(helperPid) + "/status");

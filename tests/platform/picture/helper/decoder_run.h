@@ -27,11 +27,12 @@ struct DecoderAnswer {
 };
 
 // How the conversation goes: the Start asks for `readyBytes` of picture
-// memory kept ready; `rawRequest`, when set, is sent in place of the Request;
-// a Declared is answered with Allowed, as the viewer does, unless
-// `withholdAllowance`: the conversation then ends there.
+// memory kept ready and decoding on `threads` threads; `rawRequest`, when set, is sent in place of
+// the Request; a Declared is answered with Allowed, as the viewer does, unless `withholdAllowance`:
+// the conversation then ends there.
 struct DecoderRun {
     std::uint64_t readyBytes = 0;
+    std::uint32_t threads = 0;
     std::optional<std::string> rawRequest = std::nullopt;
     bool withholdAllowance = false;
 };

@@ -4,13 +4,19 @@
 // allowances grow to fit it, as they do for BMP, PNG and TIFF. The files are
 // made here; the large plain ones are sparse, so their pixels take no disk.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "platform/picture/client/decoder_budget.h"
+#include "platform/picture/client/decoder_start.h"
 #include "platform/picture/client/load_picture.h"
 #include "tests/platform/picture/texture_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -40,12 +46,81 @@ void PrintTo(const Largest& testCase, std::ostream* out) { *out << testCase.name
 
 class LargestTextures : public testing::TestWithParam<Largest> {};
 
-TEST_P(LargestTextures, ShowThroughTheHelper) {
+// What showing a picture took, measured in a process of its own, so that no
+// helper of another case counts: the picture's size and last pixel, the most
+// that process held itself besides the picture it maps, and the most any of
+// its helpers held (each is a child of the viewer's, reaped once it ends).
+struct Shown {
+    int width = 0, height = 0;
+    QRgb bottomRight = 0;
+    std::uint64_t viewerPeakBytes = 0, helperPeakBytes = 0;
+};
+
+std::uint64_t OwnPeakBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+std::optional<Shown> ShowInAChild(const std::string& path) {
+    int ends[2];
+    if (pipe(ends) != 0) return std::nullopt;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        Shown shown;
+        // As the viewer loads it: its top image is shown as it is.
+        const platform::picture::DecodedTexture texture = platform::picture::LoadTexture(path);
+        const QImage image = texture.isNull() ? QImage() : texture.image(0, 0);
+        shown.width = image.width();
+        shown.height = image.height();
+        if (!image.isNull())
+            shown.bottomRight = reinterpret_cast<const QRgb*>(
+                image.constScanLine(image.height() - 1))[image.width() - 1];
+        shown.viewerPeakBytes = OwnPeakBytes();
+        // Every helper ended is reaped once the spares are stopped.
+        platform::picture::StopSpareDecoder();
+        rusage helpers{};
+        getrusage(RUSAGE_CHILDREN, &helpers);
+        shown.helperPeakBytes = static_cast<std::uint64_t>(helpers.ru_maxrss) * 1024;
+        const bool written = write(ends[1], &shown, sizeof shown) == sizeof shown;
+        _exit(written ? 0 : 1);
+    }
+    close(ends[1]);
+    Shown shown;
+    const bool read = child > 0 && ::read(ends[0], &shown, sizeof shown) == sizeof shown;
+    close(ends[0]);
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return shown;
+}
+
+// Room for the libraries, the threads and a few rows under way, beside the
+// picture and the file.
+constexpr std::uint64_t kWorkingBytes = std::uint64_t{256} << 20;
+
+// The helper holds the file it reads and the picture it decodes into, no
+// second copy of either, and stays within the allowance it was given; the
+// viewer maps the picture and makes no copy of it.
+TEST_P(LargestTextures, ShowThroughTheHelperWithinTheMemoryAllowed) {
     testsupport::TempFolder folder;
-    const QImage image = platform::picture::LoadPicture(GetParam().write(folder));
-    ASSERT_EQ(image.size(), QSize(kSide, kSide));
-    const auto* lastRow = reinterpret_cast<const QRgb*>(image.constScanLine(kSide - 1));
-    EXPECT_EQ(lastRow[kSide - 1], GetParam().bottomRight);
+    const std::string path = GetParam().write(folder);
+    struct stat file {};
+    ASSERT_EQ(stat(path.c_str(), &file), 0);
+    const auto fileBytes = static_cast<std::uint64_t>(file.st_size);
+    constexpr std::uint64_t kPixels = std::uint64_t{kSide} * kSide;
+    constexpr std::uint64_t kPictureBytes = kPixels * 4;
+
+    const std::optional<Shown> shown = ShowInAChild(path);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(QSize(shown->width, shown->height), QSize(kSide, kSide));
+    EXPECT_EQ(shown->bottomRight, GetParam().bottomRight);
+    EXPECT_LE(shown->helperPeakBytes, kPictureBytes + fileBytes + kWorkingBytes);
+    EXPECT_LE(shown->helperPeakBytes,
+              platform::picture::decoder_budget::MemoryFor(fileBytes, kPixels));
+    EXPECT_LE(shown->viewerPeakBytes, kWorkingBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(

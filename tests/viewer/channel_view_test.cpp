@@ -1,0 +1,92 @@
+// The Channels views of one texture: each channel as grey, opaque, as
+// stored; the colour over a checkerboard laid in the texture's own texels.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "viewer/channel_view.h"
+
+namespace viewer {
+namespace {
+
+// Opaque, translucent, and a transparent column whose colour is not black.
+QImage Rgba() {
+    QImage image(3, 2, QImage::Format_ARGB32);
+    for (int y = 0; y < 2; ++y) {
+        image.setPixel(0, y, qRgba(200, 100, 50, 255));
+        image.setPixel(1, y, qRgba(10, 20, 30, 128));
+        image.setPixel(2, y, qRgba(90, 180, 70, 0));
+    }
+    return image;
+}
+
+QRgb Grey(int v) { return qRgb(v, v, v); }
+
+struct ViewCase {
+    const char* name;
+    Channel channel;
+    bool overCheckerboard;
+    std::vector<QRgb> row;  // the first row as shown
+};
+
+void PrintTo(const ViewCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+// The checker's grey at the texel, blended with alpha as the case says.
+QRgb Mixed(QRgb over, int alpha, QRgb under) {
+    const auto mix = [alpha](int a, int b) { return (a * alpha + b * (255 - alpha) + 127) / 255; };
+    return qRgb(mix(qRed(over), qRed(under)), mix(qGreen(over), qGreen(under)),
+                mix(qBlue(over), qBlue(under)));
+}
+
+class ChannelViews : public testing::TestWithParam<ViewCase> {};
+
+TEST_P(ChannelViews, ShowTheStoredValues) {
+    const QImage view = MakeChannelView(Rgba(), GetParam().channel, GetParam().overCheckerboard);
+    ASSERT_EQ(view.format(), QImage::Format_RGB32);
+    for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(QString::number(view.pixel(x, 0), 16),
+                  QString::number(GetParam().row[std::size_t(x)], 16))
+            << x;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, ChannelViews,
+    testing::Values(
+        ViewCase{"Red", Channel::kRed, false, {Grey(200), Grey(10), Grey(90)}},
+        ViewCase{"Green", Channel::kGreen, false, {Grey(100), Grey(20), Grey(180)}},
+        ViewCase{"Blue", Channel::kBlue, false, {Grey(50), Grey(30), Grey(70)}},
+        ViewCase{"Alpha", Channel::kAlpha, false, {Grey(255), Grey(128), Grey(0)}},
+        ViewCase{
+            "ChannelsIgnoreTheCheckerboard", Channel::kRed, true, {Grey(200), Grey(10), Grey(90)}},
+        ViewCase{"ColourOverCheckerboard",
+                 Channel::kColour,
+                 true,
+                 {qRgb(200, 100, 50), Mixed(qRgb(10, 20, 30), 128, kCheckerLight), kCheckerLight}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChannelView, ColourIsTheImageItself) {
+    const QImage image = Rgba();
+    EXPECT_EQ(MakeChannelView(image, Channel::kColour, false).constBits(), image.constBits());
+    QImage opaque(2, 2, QImage::Format_RGB32);
+    opaque.fill(qRgb(1, 2, 3));
+    EXPECT_EQ(MakeChannelView(opaque, Channel::kColour, true).constBits(), opaque.constBits());
+    EXPECT_EQ(MakeChannelView(opaque, Channel::kAlpha, false).pixel(1, 1), Grey(255));
+}
+
+// Squares of kCheckerSquare texels from the texture's corner: a texture whose
+// side is a multiple of two squares tiles into one unbroken board.
+TEST(ChannelView, CheckerboardLiesInTextureSpace) {
+    QImage clear(2 * kCheckerSquare, 2 * kCheckerSquare, QImage::Format_ARGB32);
+    clear.fill(qRgba(255, 0, 0, 0));
+    const QImage view = MakeChannelView(clear, Channel::kColour, true);
+    EXPECT_EQ(view.pixel(0, 0), kCheckerLight);
+    EXPECT_EQ(view.pixel(kCheckerSquare - 1, kCheckerSquare - 1), kCheckerLight);
+    EXPECT_EQ(view.pixel(kCheckerSquare, 0), kCheckerDark);
+    EXPECT_EQ(view.pixel(0, kCheckerSquare), kCheckerDark);
+    EXPECT_EQ(view.pixel(kCheckerSquare, kCheckerSquare), kCheckerLight);
+}
+
+}  // namespace
+}  // namespace viewer
