@@ -23,4 +23,9 @@ QImage TextureImage(QSize size);
 // unless it exists.
 void EnsureTextureFile(const std::string& path, QSize size, const char* format);
 
+// Makes `path` a DDS texture of `levels` mip levels of uncompressed BGRA,
+// each a TextureImage of its size with an alpha of its own that leaves some
+// texels fully transparent over their colour, unless it exists.
+void EnsureDdsFile(const std::string& path, QSize size, int levels);
+
 }  // namespace bench
