@@ -2,7 +2,8 @@
 // level, until the new tiles are drawn: against copying the picture it shows.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QAction>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,41 +24,39 @@ std::string MippedTextureFolder() {
     return folder;
 }
 
-void FailOnTrouble(benchmark::State& state, const ShownForm1& window) {
+// A menu item that changes the view of the shown texture, from the view
+// `back` restores (untimed), until the new tiles are drawn; the limit copies
+// the image of the texture it then shows, level `level` of the first layer.
+void ViewChange(benchmark::State& state, const std::function<QAction&(viewer::Form1&)>& change,
+                const std::function<QAction&(viewer::Form1&)>& back, int level) {
+    ShownForm1 window(MippedTextureFolder(), kFullHd);
+    window.listEveryPicture();
+    window.show(0);
+    viewer::Form1& form = window.form();
+    const QImage& shown = form.ShownTexture().image(level, 0);
+    std::vector<unsigned char> copy;
+    CopyImageBytes(shown, copy);
+    RunPaired(
+        state, [&] { change(form).trigger(); },
+        {{"memcpy", 2.0, [&] { CopyImageBytes(shown, copy); }}}, [&] { back(form).trigger(); });
+    if (form.ShownLevel() != level) state.SkipWithError("the level shown is not the one copied");
     if (!window.trouble().empty()) state.SkipWithError(window.trouble().c_str());
 }
 
-// Channels ▸ Alpha from the colour view; the limit copies the top level once.
+// Channels ▸ Alpha from the colour view of the top level.
 void ChannelToAlpha(benchmark::State& state) {
-    ShownForm1 window(MippedTextureFolder(), kFullHd);
-    window.listEveryPicture();
-    window.show(0);
-    viewer::Form1& form = window.form();
-    const QImage& picture = form.ShownTexture().image(0, 0);
-    std::vector<unsigned char> copy;
-    CopyImageBytes(picture, copy);
-    RunPaired(
-        state, [&] { form.mn_Channel(viewer::Channel::kAlpha).trigger(); },
-        {{"memcpy", 2.0, [&] { CopyImageBytes(picture, copy); }}},
-        [&] { form.mn_Channel(viewer::Channel::kColour).trigger(); });
-    FailOnTrouble(state, window);
+    ViewChange(
+        state,
+        [](viewer::Form1& form) -> QAction& { return form.mn_Channel(viewer::Channel::kAlpha); },
+        [](viewer::Form1& form) -> QAction& { return form.mn_Channel(viewer::Channel::kColour); },
+        0);
 }
 
-// Level ▸ Next Level from the top; the limit copies level 1 once.
+// Level ▸ Next Level from the top.
 void NextLevel(benchmark::State& state) {
-    ShownForm1 window(MippedTextureFolder(), kFullHd);
-    window.listEveryPicture();
-    window.show(0);
-    viewer::Form1& form = window.form();
-    const QImage& levelOne = form.ShownTexture().image(1, 0);
-    std::vector<unsigned char> copy;
-    CopyImageBytes(levelOne, copy);
-    RunPaired(
-        state, [&] { form.mn_NextLevel().trigger(); },
-        {{"memcpy", 2.0, [&] { CopyImageBytes(levelOne, copy); }}},
-        [&] { form.mn_TopLevel().trigger(); });
-    if (form.ShownLevel() != 1) state.SkipWithError("Next Level did not show level 1");
-    FailOnTrouble(state, window);
+    ViewChange(
+        state, [](viewer::Form1& form) -> QAction& { return form.mn_NextLevel(); },
+        [](viewer::Form1& form) -> QAction& { return form.mn_TopLevel(); }, 1);
 }
 
 const bool kRegistered = [] {
