@@ -1,8 +1,9 @@
-// Memory added by showing an 8192 × 8192 texture, and the memory of the whole
-// process tree (this process and the decoder's server and helpers) with a
-// 4096 × 4096 texture shown, alone or with neighbours decoded ahead, against
-// what it can't go below: the decoded textures and one window-sized backing
-// image. And the memory a million listed names take, against their bytes.
+// Memory added by showing an 8192 × 8192 texture (one with alpha, one a
+// JPEG), and the memory of the whole process tree (this process and the
+// decoder's server and helpers) with a 4096 × 4096 texture shown, alone or
+// with neighbours decoded ahead, against what it can't go below: the decoded
+// textures and one window-sized backing image. And the memory a million
+// listed names take, against their bytes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -136,10 +137,10 @@ void TreeWith4096(benchmark::State& state, int count) {
     if (!window.trouble().empty()) state.SkipWithError(window.trouble().c_str());
 }
 
-void Resident8192(benchmark::State& state) {
-    const std::string folder = DataSubfolder("jpeg_8192");
-    EnsureTextureFile(folder + "/texture.jpg", {8192, 8192}, "JPEG");
+// The memory a shown 8192 × 8192 picture adds, the one file in `folder`.
+void Resident8192(benchmark::State& state, const std::string& folder) {
     ShownForm1 window(folder, {1920, 1080});
+    window.listEveryPicture();
     for (auto _ : state) {
         const double before = HeldBytes();
         window.show(0);
@@ -151,6 +152,20 @@ void Resident8192(benchmark::State& state) {
         ReportRatio(state, "decoded+window", 1.3, added, limit);
     }
     if (!window.trouble().empty()) state.SkipWithError(window.trouble().c_str());
+}
+
+// A texture with alpha, kept as the file holds it: straight, the colour
+// under alpha 0 too, and no second, premultiplied copy for drawing.
+void ResidentAlpha8192(benchmark::State& state) {
+    const std::string folder = DataSubfolder("dds_alpha_8192");
+    EnsureDdsFile(folder + "/texture.dds", {8192, 8192}, 1);
+    Resident8192(state, folder);
+}
+
+void ResidentJpeg8192(benchmark::State& state) {
+    const std::string folder = DataSubfolder("jpeg_8192");
+    EnsureTextureFile(folder + "/texture.jpg", {8192, 8192}, "JPEG");
+    Resident8192(state, folder);
 }
 
 // Moving from an empty folder to one of a million files, as a double click
@@ -176,7 +191,8 @@ void ResidentNamesMillion(benchmark::State& state) {
 }
 
 const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("rss_8192", Resident8192)->Iterations(1);
+    benchmark::RegisterBenchmark("rss_8192", ResidentAlpha8192)->Iterations(1);
+    benchmark::RegisterBenchmark("rss_8192_jpeg", ResidentJpeg8192)->Iterations(1);
     benchmark::RegisterBenchmark("names_1m", ResidentNamesMillion)->Iterations(1);
     benchmark::RegisterBenchmark("tree_pss_4096", TreeWith4096, 1)->Iterations(1);
     benchmark::RegisterBenchmark("tree_pss_ahead", TreeWith4096, 5)->Iterations(1);

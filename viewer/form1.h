@@ -71,9 +71,15 @@ class Form1 : public platform::Form {
     ViewStatusBar& StatusBar() { return *statusBar_; }
     // The zoom is 2^ZoomStep(); it stays while stepping through files.
     int ZoomStep() const { return zoomStep_; }
-    // The mip level and layer of the shown file that the window shows.
+    // What the shown file holds: every image, with the directory of its
+    // levels and layers (null when no file is shown).
+    const platform::picture::DecodedTexture& ShownTexture() const { return texture_; }
+    // The mip level and layer of the shown file that the window shows, and
+    // how it shows them.
     int ShownLevel() const { return level_; }
     int ShownLayer() const { return layer_; }
+    Channel ShownChannel() const { return channel_; }
+    bool ShownOverCheckerboard() const { return overCheckerboard_; }
 
     // The tile in device pixels: the texture's own size at 100 %, whatever
     // the screen's device pixel ratio.

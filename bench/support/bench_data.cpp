@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
+#include <vector>
 
 namespace bench {
 
@@ -75,6 +79,31 @@ std::string LinkSource(int count, int index) {
            std::to_string(index / kLinksPerSource) + ".jpg";
 }
 
+void PutU32(std::string& out, std::size_t at, std::uint32_t value) {
+    for (int byte = 0; byte < 4; ++byte) out[at + std::size_t(byte)] = char(value >> (8 * byte));
+}
+
+// The 128 bytes before the texels: the magic, a 124-byte header and its
+// 32-bit BGRA pixel format.
+std::string DdsHeader(QSize size, int levels) {
+    std::string header(128, '\0');
+    header.replace(0, 4, "DDS ");
+    PutU32(header, 4, 124);
+    PutU32(header, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000);  // caps, height, width, format, mips
+    PutU32(header, 12, std::uint32_t(size.height()));
+    PutU32(header, 16, std::uint32_t(size.width()));
+    PutU32(header, 28, std::uint32_t(levels));
+    PutU32(header, 76, 32);
+    PutU32(header, 80, 0x1 | 0x40);  // alpha pixels, RGB
+    PutU32(header, 88, 32);
+    PutU32(header, 92, 0xFF0000);
+    PutU32(header, 96, 0xFF00);
+    PutU32(header, 100, 0xFF);
+    PutU32(header, 104, 0xFF000000);
+    PutU32(header, 108, 0x1000 | 0x400000 | 0x8);  // texture, mipmap, complex
+    return header;
+}
+
 }  // namespace
 
 void LinkTexture(int count, int index) {
@@ -96,6 +125,30 @@ std::string LinkedTextureFolder(int count) {
     if (fd < 0) throw std::runtime_error("cannot write " + mark);
     close(fd);
     return folder;
+}
+
+void EnsureDdsFile(const std::string& path, QSize size, int levels) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && info.st_size > 0) return;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << DdsHeader(size, levels);
+    for (int level = 0; level < levels; ++level) {
+        const QSize levelSize(std::max(1, size.width() >> level),
+                              std::max(1, size.height() >> level));
+        const QImage image = TextureImage(levelSize);
+        for (int y = 0; y < levelSize.height(); ++y) {
+            std::vector<QRgb> row(
+                reinterpret_cast<const QRgb*>(image.constScanLine(y)),
+                reinterpret_cast<const QRgb*>(image.constScanLine(y)) + levelSize.width());
+            // Bands of every alpha, a fully transparent one among them.
+            for (int x = 0; x < levelSize.width(); ++x)
+                row[std::size_t(x)] =
+                    (row[std::size_t(x)] & 0xFFFFFFu) | QRgb((x * 7 + level * 40) % 256) << 24;
+            out.write(reinterpret_cast<const char*>(row.data()),
+                      std::streamsize(row.size() * sizeof(QRgb)));
+        }
+    }
+    if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace bench

@@ -33,4 +33,9 @@ std::string LinkedTextureName(int index);
 // Links file `index` of that folder again when it is missing.
 void LinkTexture(int count, int index);
 
+// Makes `path` a DDS texture of `levels` mip levels of uncompressed BGRA,
+// each a TextureImage of its size with an alpha of its own that leaves some
+// texels fully transparent over their colour, unless it exists.
+void EnsureDdsFile(const std::string& path, QSize size, int levels);
+
 }  // namespace bench

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/form1_commands.h"
+#include "viewer/rules/filters.h"
 
 namespace bench {
 
@@ -27,6 +28,11 @@ ShownForm1::ShownForm1(const std::string& folder, QSize client) {
 }
 
 ShownForm1::~ShownForm1() = default;
+
+void ShownForm1::listEveryPicture() {
+    form_->PatternCombo().setListIndex(int(viewer::FilterLabels().size()) - 1);
+    form_->PatternCombo_Click();
+}
 
 void ShownForm1::show(int index) {
     form_->FileList().setListIndex(index);

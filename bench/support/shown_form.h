@@ -19,6 +19,9 @@ class ShownForm1 {
     ~ShownForm1();
 
     viewer::Form1& form() { return *form_; }
+    // Lists the files of every picture format read, as the All Pictures
+    // filter does (the window starts with the classic formats').
+    void listEveryPicture();
     // Selects entry `index` of the file list and shows it, as a click does.
     void show(int index);
     // Empty when nothing went wrong, else what did.

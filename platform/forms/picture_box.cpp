@@ -1,13 +1,45 @@
 #include "platform/forms/picture_box.h"
 
 #include <QPainter>
+#include <cstddef>
 
+#include "platform/core/row_runs.h"
 #include "platform/forms/device_pixels.h"
 
 namespace platform {
 namespace {
 
 bool IsOpaque32Bit(const QImage& image) { return image.format() == QImage::Format_RGB32; }
+
+// Below a few megabytes of pixels a picture is drawn on the calling thread.
+constexpr std::size_t kBytesPerRun = std::size_t(2) << 20;
+
+// `picture` drawn over `background` at the top-left of `target` (RGB32). A
+// picture of 32 bits a pixel as large as the target is drawn in runs of
+// rows on every core, each by a painter of its own: a plain blit treats each
+// pixel alone, so the runs give what one painter over the whole gives.
+void DrawOverBackground(const QImage& picture, QColor background, QImage& target) {
+    if (target.isNull()) return;
+    if (picture.depth() != 32 || picture.size() != target.size()) {
+        target.fill(background);
+        QPainter painter(&target);
+        painter.drawImage(0, 0, picture);
+        return;
+    }
+    uchar* const to = target.bits();
+    const uchar* const from = picture.constBits();
+    const qsizetype toStride = target.bytesPerLine(), fromStride = picture.bytesPerLine();
+    ForEachRowRun(picture.height(), static_cast<std::size_t>(target.sizeInBytes()), kBytesPerRun,
+                  [&](int begin, int end) {
+                      QImage rows(to + begin * toStride, target.width(), end - begin, toStride,
+                                  target.format());
+                      rows.fill(background);
+                      QPainter painter(&rows);
+                      painter.drawImage(0, 0,
+                                        QImage(from + begin * fromStride, picture.width(),
+                                               end - begin, fromStride, picture.format()));
+                  });
+}
 
 }  // namespace
 
@@ -25,9 +57,7 @@ void PictureBox::setPicture(QImage picture) {
 QImage PictureBox::opaquePicture() const {
     if (picture_.isNull() || IsOpaque32Bit(picture_)) return picture_;
     QImage opaque(picture_.size(), QImage::Format_RGB32);
-    opaque.fill(background());
-    QPainter painter(&opaque);
-    painter.drawImage(0, 0, picture_);
+    DrawOverBackground(picture_, background(), opaque);
     return opaque;
 }
 
@@ -68,11 +98,10 @@ void PictureBox::refresh() {
     } else {
         if (backing_.size() != pixels || !backing_.isDetached())
             backing_ = QImage(pixels, QImage::Format_RGB32);
-        backing_.fill(background());
-        if (!image.isNull()) {
-            QPainter painter(&backing_);
-            painter.drawImage(0, 0, image);
-        }
+        if (image.isNull())
+            backing_.fill(background());
+        else
+            DrawOverBackground(image, background(), backing_);
     }
     // Painted with the window's next present, like the surface around it.
     update();

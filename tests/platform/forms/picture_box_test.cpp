@@ -18,6 +18,16 @@ QImage Picture(QSize size, QImage::Format format, QRgb colour) {
     return image;
 }
 
+// Straight alpha graded over the rows and colour over the columns, the
+// colour kept under alpha 0: large enough to be drawn in runs of rows.
+QImage GradedPicture(QSize size) {
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgba(x % 256, (x / 256 * 60) % 256, 200, (y * 7) % 256));
+    return image;
+}
+
 // What the screen shows: the box's background, then the picture over it.
 QImage Composed(const platform::PictureBox& box) {
     QImage expected(box.size(), QImage::Format_RGB32);
@@ -46,6 +56,10 @@ TEST_P(PictureBoxBacking, ShowsThePictureOverTheBackground) {
     EXPECT_EQ(box.backingImage().format(), QImage::Format_RGB32);
     EXPECT_EQ(box.backingImage(), Composed(box));
     EXPECT_EQ(box.backingImage().constBits() == box.picture().constBits(), GetParam().shared);
+    // The tiles are made of the same pixels.
+    if (GetParam().box.isEmpty()) {
+        EXPECT_EQ(box.opaquePicture(), Composed(box));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"box larger than picture",
                 Picture({5, 3}, QImage::Format_RGB32, qRgb(10, 10, 200)),
                 {9, 8},
-                false}),
+                false},
+        BoxCase{"large straight alpha", GradedPicture({1024, 1031}), {}, false}),
     [](const testing::TestParamInfo<BoxCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

@@ -1,5 +1,6 @@
-// What a DDS texture holds beyond its first image: every mip level, cube
-// face and array layer, normal maps with their Z rebuilt, float alpha.
+// What a DDS or KTX texture holds beyond its first image: every mip level,
+// cube face and array layer, normal maps with their Z rebuilt, float alpha;
+// and the pixels its header declares for all of them.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -21,7 +22,38 @@ constexpr std::uint32_t kBgra = 0xFF0000, kG = 0xFF00, kB = 0xFF, kA = 0xFF00000
 constexpr std::uint32_t kNormalMapFlag = 0x80000000;
 
 DecodedTexture Decode(const std::string& bytes) {
-    return platform::picture::DecodeTextureBytes(bytes, "dds");
+    return platform::picture::DecodeTextureBytes(bytes, "");
+}
+
+std::uint64_t Pixels(const DecodedTexture& texture) {
+    std::uint64_t pixels = 0;
+    for (const QImage& image : texture.images)
+        pixels += std::uint64_t(image.width()) * std::uint64_t(image.height());
+    return pixels;
+}
+
+// A width × height image of KTX's R8G8B8A8 texels, each made by `texel`.
+template <typename Texel>
+std::string RgbaImage(int width, int height, Texel texel) {
+    Bytes bytes;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = texel(x, y);
+            bytes.u8(qRed(pixel)).u8(qGreen(pixel)).u8(qBlue(pixel)).u8(qAlpha(pixel));
+        }
+    return bytes.str();
+}
+
+// A KTX2 texture of R8G8B8A8 of `levels`, each of its layers and faces.
+std::string Ktx2Rgba(int width, int height, std::uint32_t layers, std::uint32_t faces,
+                     std::vector<std::string> levels) {
+    Ktx2File file;
+    file.width = std::uint32_t(width);
+    file.height = std::uint32_t(height);
+    file.layers = layers;
+    file.faces = faces;
+    file.levels = std::move(levels);
+    return Ktx2(file);
 }
 
 // A width × height level of 32-bit BGRA texels, each made by `texel`.
@@ -64,6 +96,19 @@ std::vector<ViewCase> Cases() {
     std::string faces;
     for (std::uint16_t colour : {0xF800, 0x001F, 0x07E0, 0xFFFF, 0x0000, 0xF81F})
         faces += SolidBc1Block(colour);
+    const auto flat = [](int side, QRgb colour) {
+        return RgbaImage(side, side, [colour](int, int) { return colour; });
+    };
+    // Three levels, each its own pattern, of a 4 × 4 KTX2.
+    const std::string ktxLevels = Ktx2Rgba(
+        4, 4, 0, 1,
+        {flat(4, qRgb(255, 0, 0)),
+         RgbaImage(2, 2, [](int x, int) { return x ? qRgba(9, 8, 7, 0) : qRgb(0, 255, 0); }),
+         flat(1, qRgb(0, 0, 255))});
+    std::string ktxFaces;
+    for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0), qRgb(1, 2, 3),
+                              qRgb(4, 5, 6), qRgb(7, 8, 9)})
+        ktxFaces += flat(2, colour);
     const auto half = [](float value) {
         return Bytes().u16(value == 1.0f ? 0x3C00 : value == 0.5f ? 0x3800 : 0).str();
     };
@@ -93,21 +138,30 @@ std::vector<ViewCase> Cases() {
                  half(1) + half(0.5f) + half(0) + half(1) + half(1) + half(0.5f) + half(0) +
                      half(0.5f)),
          0, 0, qRgba(255, 188, 0, 128)},
+        {"Ktx2LevelOneIsItsOwnPattern", ktxLevels, 1, 0, qRgba(9, 8, 7, 0)},
+        {"Ktx2CubeFaceOne", Ktx2Rgba(2, 2, 0, 6, {ktxFaces}), 0, 1, qRgb(0, 0, 255)},
+        {"Ktx2CubeFaceFive", Ktx2Rgba(2, 2, 0, 6, {ktxFaces}), 0, 5, qRgb(7, 8, 9)},
+        {"Ktx2ArrayLayerTwo",
+         Ktx2Rgba(2, 2, 3, 1,
+                  {flat(2, qRgb(255, 0, 0)) + flat(2, qRgb(0, 0, 255)) + flat(2, qRgb(0, 255, 0))}),
+         0, 2, qRgb(0, 255, 0)},
     };
 }
 
-class DdsViews : public testing::TestWithParam<ViewCase> {};
+class TextureViews : public testing::TestWithParam<ViewCase> {};
 
-TEST_P(DdsViews, EachImageHoldsItsOwnTexels) {
+TEST_P(TextureViews, EachImageHoldsItsOwnTexels) {
     const ViewCase& testCase = GetParam();
     const DecodedTexture texture = Decode(testCase.file);
     ASSERT_LT(testCase.level, texture.levels);
     ASSERT_LT(testCase.layer, texture.layers);
     const QImage& image = texture.image(testCase.level, testCase.layer);
     EXPECT_EQ(QString::number(image.pixel(1, 0), 16), QString::number(testCase.expected, 16));
+    // The helper's allowances are fitted to every image, before decoding.
+    EXPECT_EQ(platform::picture::DeclarePicture(testCase.file, "").value().pixels, Pixels(texture));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dds, DdsViews, testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Textures, TextureViews, testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DdsLevels, SizesHalveAndLayersAreTold) {
@@ -136,6 +190,36 @@ TEST(DdsLevels, ColourUnderAlphaZeroIsKept) {
     const DdsPixelFormat argb{kDdsRgb | kDdsAlphaPixels, {}, 32, kBgra, kG, kB, kA};
     const QImage image = Decode(Dds(1, 1, argb, Bytes().u32(0x00C08040).str())).image(0, 0);
     EXPECT_EQ(image.pixel(0, 0), qRgba(0xC0, 0x80, 0x40, 0));
+}
+
+TEST(KtxLevels, LayersOfCubeFacesAreTold) {
+    std::string faces;
+    for (int face = 0; face < 12; ++face)
+        faces += RgbaImage(1, 1, [face](int, int) { return qRgb(face * 20, 0, 0); });
+    const DecodedTexture cubes = Decode(Ktx2Rgba(1, 1, 2, 6, {faces}));
+    EXPECT_EQ(cubes.layers, 12);
+    EXPECT_EQ(cubes.layerKind, LayerKind::kCubeFace);
+    // The second cube's +Y face.
+    EXPECT_EQ(cubes.image(0, 8).pixel(0, 0), qRgb(160, 0, 0));
+}
+
+// Which images of a texture are kept within the pixel limit and the count
+// of images: all, the top level of each layer, or the first image alone.
+TEST(TextureLimits, KeepWhatFits) {
+    struct Case {
+        int side, levels, layers;
+        platform::picture::KeptImages kept;
+    };
+    for (const Case& c : {Case{16384, 1, 1, {1, 1, false}}, Case{8192, 14, 1, {14, 1, false}},
+                          Case{16384, 15, 1, {1, 1, true}}, Case{8192, 14, 4, {1, 4, true}},
+                          Case{8192, 14, 6, {1, 1, true}}, Case{1, 1, 1024, {1, 1024, false}},
+                          Case{2, 2, 1024, {1, 1024, true}}, Case{1, 1, 1025, {1, 1, true}}}) {
+        const platform::picture::KeptImages kept =
+            platform::picture::KeepWithinLimits(c.side, c.side, c.levels, c.layers);
+        EXPECT_EQ(kept.levels, c.kept.levels) << c.side << " " << c.levels << " " << c.layers;
+        EXPECT_EQ(kept.layers, c.kept.layers) << c.side << " " << c.levels << " " << c.layers;
+        EXPECT_EQ(kept.levelsCut, c.kept.levelsCut) << c.side << " " << c.levels << " " << c.layers;
+    }
 }
 
 }  // namespace
