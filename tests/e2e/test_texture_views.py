@@ -7,8 +7,8 @@ import os
 import struct
 import unittest
 
-from desktop import BASE_TITLE, DesktopTestCase, _wait
-from fixtures import BUILD_DIR, Screen, screenshot_dir, shows_tile, write_bmp
+from desktop import BASE_TITLE, DesktopTestCase
+from fixtures import BUILD_DIR, shows_tile, write_bmp
 
 SIDE = 8
 LEVELS = 2
@@ -65,17 +65,6 @@ class TextureViewsTest(DesktopTestCase):
         # Opened by name: the filter moves to one that lists both files.
         self.program = self.start(BUILD_DIR, self.folder, args=[self.cube])
         self.place = self.program.geometry()
-
-    def shot(self, name, ready):
-        """A screenshot saved as `name`, once `ready(screen)` holds."""
-        shot = os.path.join(screenshot_dir(), name)
-
-        def taken():
-            self.display.screenshot(shot)
-            screen = Screen(shot)
-            return screen if ready(screen) else None
-
-        return _wait(taken, 10, f"the screen of {name}")
 
     def tiles_show(self, expected):
         """Whether the tiles right of the column, near the bottom, are copies of `expected`."""
