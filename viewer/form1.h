@@ -106,6 +106,9 @@ class Form1 : public platform::Form {
     void mn_TopLevel_Click();
     void mn_Layer_Click(int step);
     void mn_SortBySeams_Click();
+    // The pointer over the window's client area, in its units, and off it.
+    void Form_MouseMove(QPointF position);
+    void Form_MouseLeave();
 
     // The Delete, Undo Delete and Info commands come from their own parts of
     // the program.
@@ -170,6 +173,11 @@ class Form1 : public platform::Form {
     // Gives the preview the view of its picture at the zoom and offset.
     void showZoomedView();
     void updateStatusBar();
+    // The shown texture's format, level, face or layer, for the status bar.
+    void addTextureFacts(ViewStatusBar::Facts& facts) const;
+    // The texel under the pointer at `position` of the client area, as the
+    // status bar says it; empty where no texture is shown.
+    QString texelTextAt(QPointF position);
     void createTextureMenus(QMenu* viewMenu);
     // Shows the newly loaded file's texture from its top level and first layer.
     void showTexture(platform::picture::DecodedTexture texture);
@@ -248,6 +256,8 @@ class Form1 : public platform::Form {
     bool overCheckerboard_ = false;
     int level_ = 0;
     int layer_ = 0;
+    // Where the pointer is over the client area, while it is.
+    std::optional<QPointF> pointer_;
     SeamScoreCache seams_;
     std::unique_ptr<SeamSorting> seamSorting_;  // once the file list is there
 };

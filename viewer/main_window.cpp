@@ -55,6 +55,8 @@ Form1::Form1(platform::BytePath startFolder, std::optional<platform::BytePath> a
                 kWindowPlace.height() - kCaption - kFrameSide);
     createControls();
     createMenus();
+    surface().onMouseMove = [this](QPointF position) { Form_MouseMove(position); };
+    surface().onMouseLeave = [this] { Form_MouseLeave(); };
     folderWatch_ = std::make_unique<platform::FolderWatch>(
         [this](platform::FolderChange change) { FolderWatch_Change(std::move(change)); });
     mountWatch_ = std::make_unique<platform::MountWatch>([this] { MountWatch_Change(); });

@@ -132,7 +132,9 @@ void Form1::updateStatusBar() {
             seams_.of(picImage().picture(), [this] { return picImage().opaquePicture(); }));
     if (const auto progress = seamSorting_->progress())
         facts.scoring = ScoringProgressText(progress->scored, progress->count);
+    if (!name.empty()) addTextureFacts(facts);
     statusBar_->showFacts(facts);
+    statusBar_->showTexel(pointer_ ? texelTextAt(*pointer_) : QString());
 }
 
 }  // namespace viewer

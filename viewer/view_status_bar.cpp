@@ -12,6 +12,12 @@ QLabel* AddField(QStatusBar& bar, const char* name) {
     return field;
 }
 
+// An empty field takes no room: the fields after it close up.
+void ShowField(QLabel& field, const QString& text) {
+    field.setText(text);
+    field.setVisible(!text.isEmpty());
+}
+
 }  // namespace
 
 ViewStatusBar::ViewStatusBar(QWidget* parent)
@@ -20,20 +26,40 @@ ViewStatusBar::ViewStatusBar(QWidget* parent)
       position_(AddField(*this, "Position")),
       fileSize_(AddField(*this, "FileSize")),
       seams_(AddField(*this, "Seams")),
-      scoring_(AddField(*this, "Scoring")) {
+      scoring_(AddField(*this, "Scoring")),
+      format_(AddField(*this, "Format")),
+      level_(AddField(*this, "Level")),
+      layer_(AddField(*this, "Layer")),
+      levelsCut_(AddField(*this, "LevelsCut")),
+      texel_(AddField(*this, "Texel")) {
     setObjectName(QStringLiteral("StatusBar"));
+    // As wide as the widest readout of 8-bit values, so moving the pointer
+    // never shifts the bar; float readouts may widen it once.
+    texel_->setMinimumWidth(texel_->fontMetrics().horizontalAdvance(
+                                QStringLiteral("x 16383 y 16383 \u00b7 R 255 G 255 B 255 A 255")) +
+                            texel_->contentsMargins().left() + texel_->contentsMargins().right());
 }
 
 void ViewStatusBar::showFacts(const Facts& facts) {
-    zoom_->setText(facts.zoom);
-    position_->setText(facts.position);
-    fileSize_->setText(facts.fileSize);
-    seams_->setText(facts.seams);
-    scoring_->setText(facts.scoring);
+    ShowField(*zoom_, facts.zoom);
+    ShowField(*position_, facts.position);
+    ShowField(*fileSize_, facts.fileSize);
+    ShowField(*seams_, facts.seams);
+    ShowField(*scoring_, facts.scoring);
+    ShowField(*format_, facts.format);
+    ShowField(*level_, facts.level);
+    ShowField(*layer_, facts.layer);
+    ShowField(*levelsCut_, facts.levelsCut);
 }
 
 ViewStatusBar::Facts ViewStatusBar::facts() const {
-    return {zoom_->text(), position_->text(), fileSize_->text(), seams_->text(), scoring_->text()};
+    return {zoom_->text(),  position_->text(), fileSize_->text(),
+            seams_->text(), scoring_->text(),  format_->text(),
+            level_->text(), layer_->text(),    levelsCut_->text()};
 }
+
+void ViewStatusBar::showTexel(const QString& texel) { texel_->setText(texel); }
+
+QString ViewStatusBar::texel() const { return texel_->text(); }
 
 }  // namespace viewer

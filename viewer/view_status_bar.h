@@ -6,8 +6,10 @@
 namespace viewer {
 
 // The main window's status bar: the zoom, the shown entry's place in the
-// file list, the file's size, its seam scores and how far the scoring of the
-// list's seams has come, each in a field of its own.
+// file list, the file's size, its seam scores, how far the scoring of the
+// list's seams has come, what the texture is (its format, the shown level,
+// face or layer, whether levels were left out), each in a field of its own,
+// and last the texel under the pointer, in a field that keeps its width.
 class ViewStatusBar : public QStatusBar {
     Q_OBJECT
   public:
@@ -19,9 +21,16 @@ class ViewStatusBar : public QStatusBar {
         QString fileSize;
         QString seams;
         QString scoring;
+        QString format;
+        QString level;
+        QString layer;
+        QString levelsCut;
     };
     void showFacts(const Facts& facts);
     Facts facts() const;
+    // The texel under the pointer; empty when the pointer is over no texture.
+    void showTexel(const QString& texel);
+    QString texel() const;
 
   private:
     QLabel* zoom_;
@@ -29,6 +38,11 @@ class ViewStatusBar : public QStatusBar {
     QLabel* fileSize_;
     QLabel* seams_;
     QLabel* scoring_;
+    QLabel* format_;
+    QLabel* level_;
+    QLabel* layer_;
+    QLabel* levelsCut_;
+    QLabel* texel_;
 };
 
 }  // namespace viewer

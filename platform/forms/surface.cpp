@@ -2,6 +2,7 @@
 
 #include <QBackingStore>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -33,6 +34,8 @@ QSize ScreensDeviceSize() {
 Surface::Surface(QWidget* parent) : QWidget(parent) {
     // The backing image covers every pixel; Qt need not clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Moves without a button pressed are reported too.
+    setMouseTracking(true);
     // The pool that fills and tiles the backing image starts with the window,
     // not at the first picture: started then, while the decoding helpers come
     // and go, it left the program file busy for a moment after the program
@@ -159,10 +162,33 @@ bool Surface::event(QEvent* event) {
 #endif
             followDevicePixelRatio();
             break;
+        case QEvent::MouseMove:
+            if (onMouseMove) {
+                const QPointF position = static_cast<QMouseEvent*>(event)->position();
+                Guarded(tr("Following the pointer"), [this, position] { onMouseMove(position); });
+            }
+            break;
+        case QEvent::Leave:
+            reportMouseLeave();
+            break;
+        case QEvent::ChildAdded:
+            // Entering a child is no Leave of the surface: the child says so.
+            if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
+                child->installEventFilter(this);
+            break;
         default:
             break;
     }
     return handled;
+}
+
+bool Surface::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Enter) reportMouseLeave();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Surface::reportMouseLeave() {
+    if (onMouseLeave) Guarded(tr("Following the pointer"), onMouseLeave);
 }
 
 void Surface::resizeEvent(QResizeEvent* event) {

@@ -37,14 +37,22 @@ class Surface : public QWidget {
     // also when the window moves to a screen of another device pixel ratio,
     // which resizes the client area in device pixels.
     std::function<void()> onResize;
+    // The pointer moved over the surface (over a child that leaves its moves
+    // to the surface, such as a picture box, too), at `position` in the
+    // surface's own units; and it left the surface, or went onto a child
+    // control, which keeps its moves to itself.
+    std::function<void(QPointF position)> onMouseMove;
+    std::function<void()> onMouseLeave;
 
   protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     QColor background() const;
+    void reportMouseLeave();
     // Copies the backing image's part of `region` straight into the window's
     // pixels; false when they are not a 32-bit image at the surface's whole
     // device pixel ratio, which leaves the copy to a painter.

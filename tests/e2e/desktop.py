@@ -10,6 +10,8 @@ import tempfile
 import time
 import unittest
 
+from fixtures import Screen, screenshot_dir
+
 BASE_TITLE = "Zelvik Mosaivo // Freeware"
 
 
@@ -205,3 +207,14 @@ class DesktopTestCase(unittest.TestCase):
         program = Program(self.display, build_dir, folder, env, args, command, decoder)
         self.addCleanup(program.close)
         return program
+
+    def shot(self, name, ready):
+        """A screenshot saved as `name`, once `ready(screen)` holds."""
+        shot = os.path.join(screenshot_dir(), name)
+
+        def taken():
+            self.display.screenshot(shot)
+            screen = Screen(shot)
+            return screen if ready(screen) else None
+
+        return _wait(taken, 10, f"the screen of {name}")

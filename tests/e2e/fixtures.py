@@ -65,3 +65,24 @@ class Screen:
 
     def span(self, y, x0, x1):
         return self.rows[y][3 * x0:3 * x1]
+
+
+def shows_tile(screen, reference, left, top, tolerance):
+    """Whether the screen from (left, top) on holds a whole copy of the
+    reference, tiled from any texel: its opaque texels within `tolerance`
+    (transparent ones show the background through them)."""
+    def screen_texel(x, y):
+        return screen.rows[y][3 * x:3 * x + 3]
+
+    def matches(row, column):
+        for dy in range(reference.height):
+            texels = reference.rows[(row + dy) % reference.height]
+            for dx in range(reference.width):
+                texel = texels[(column + dx) % reference.width]
+                if texel[3] == 255 and any(abs(shown - wanted) > tolerance for shown, wanted in
+                                           zip(screen_texel(left + dx, top + dy), texel)):
+                    return False
+        return True
+
+    return any(matches(row, column) for row in range(reference.height)
+               for column in range(reference.width))

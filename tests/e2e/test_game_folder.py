@@ -6,7 +6,7 @@ import subprocess
 import unittest
 
 from desktop import BASE_TITLE, DesktopTestCase, _wait
-from fixtures import BUILD_DIR, Screen, screenshot_dir
+from fixtures import BUILD_DIR, Screen, screenshot_dir, shows_tile
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "picture", "data")
 # name in the game folder, in list order: the file, its reference decode, and
@@ -29,27 +29,6 @@ class Reference:
                               check=True).stdout
         self.rows = [[tuple(data[4 * (y * self.width + x):4 * (y * self.width + x) + 4])
                       for x in range(self.width)] for y in range(self.height)]
-
-
-def shows_tile(screen, reference, left, top, tolerance):
-    """Whether the screen from (left, top) on holds a whole copy of the
-    reference, tiled from any texel: its opaque texels within `tolerance`
-    (transparent ones show the background through them)."""
-    def screen_texel(x, y):
-        return screen.rows[y][3 * x:3 * x + 3]
-
-    def matches(row, column):
-        for dy in range(reference.height):
-            texels = reference.rows[(row + dy) % reference.height]
-            for dx in range(reference.width):
-                texel = texels[(column + dx) % reference.width]
-                if texel[3] == 255 and any(abs(shown - wanted) > tolerance for shown, wanted in
-                                           zip(screen_texel(left + dx, top + dy), texel)):
-                    return False
-        return True
-
-    return any(matches(row, column) for row in range(reference.height)
-               for column in range(reference.width))
 
 
 class GameFolderTest(DesktopTestCase):

@@ -4,8 +4,8 @@ room below the client area with the left column still fitting above it."""
 import os
 import unittest
 
-from desktop import BASE_TITLE, DesktopTestCase, _wait
-from fixtures import BUILD_DIR, Screen, screenshot_dir, write_bmp
+from desktop import BASE_TITLE, DesktopTestCase
+from fixtures import BUILD_DIR, write_bmp
 
 SIZE = 512
 
@@ -33,17 +33,6 @@ class JudgingTest(DesktopTestCase):
         self.program.type_keys("Home")
         self.program.wait_title(f"{BASE_TITLE} // {self.path} {SIZE}x{SIZE}")
         self.place = self.program.geometry()
-
-    def shot(self, name, ready):
-        """A screenshot saved as `name`, once `ready(screen)` holds."""
-        shot = os.path.join(screenshot_dir(), name)
-
-        def taken():
-            self.display.screenshot(shot)
-            screen = Screen(shot)
-            return screen if ready(screen) else None
-
-        return _wait(taken, 10, f"the screen of {name}")
 
     def window(self, screen):
         x, y, width, height = self.place

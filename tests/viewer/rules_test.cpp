@@ -15,6 +15,8 @@
 #include "viewer/rules/seam_score.h"
 #include "viewer/rules/selected_file_path.h"
 #include "viewer/rules/status_texts.h"
+#include "viewer/rules/texel_position.h"
+#include "viewer/rules/texture_facts.h"
 #include "viewer/rules/tile_plan.h"
 #include "viewer/rules/titles.h"
 #include "viewer/rules/zoom.h"
@@ -300,6 +302,51 @@ TEST(StatusTexts, SeamsPositionAndSize) {
     EXPECT_EQ(ListPositionText(-1, 340), QString::fromUtf8("– / 340"));
     EXPECT_EQ(FileSizeText(512), "512 bytes");
     EXPECT_EQ(FileSizeText(64 << 20), "64.0 MiB");
+}
+
+TEST(StatusTexts, WhatTheTextureHolds) {
+    EXPECT_EQ(LevelText(1, 10, 256, 256), QString::fromUtf8("Level 2 / 10 · 256 × 256"));
+    EXPECT_EQ(LevelText(0, 1, 64, 64), "");
+    EXPECT_EQ(LayerText(1, 3), "Layer 2 / 3");
+    EXPECT_EQ(LayerText(0, 1), "");
+    const char* const faces[] = {"Face +X", "Face −X", "Face +Y", "Face −Y", "Face +Z", "Face −Z"};
+    for (int face = 0; face < 6; ++face) EXPECT_EQ(FaceText(face), QString::fromUtf8(faces[face]));
+    EXPECT_FALSE(LevelsCutText().isEmpty());
+}
+
+TEST(StatusTexts, TexelInTheFilesOwnValues) {
+    EXPECT_EQ(TexelText({12, 40, {255, 128, 0, 255}, true, false}),
+              QString::fromUtf8("x 12 y 40 · R 255 G 128 B 0 A 255"));
+    EXPECT_EQ(TexelText({0, 0, {1, 2, 3, 255}, false, false}),
+              QString::fromUtf8("x 0 y 0 · R 1 G 2 B 3"));
+    EXPECT_EQ(TexelText({3, 4, {2.5, 0.25, 1.0 / 3, 1}, true, true}),
+              QString::fromUtf8("x 3 y 4 · R 2.500 G 0.250 B 0.333 A 1.000"));
+}
+
+// The texel under a tile pixel, as the zoomed and rolled view samples it.
+TEST(TexelPositions, FollowZoomOffsetAndWrap) {
+    struct Case {
+        int x, y, tileWidth, tileHeight, textureWidth, textureHeight;
+        bool rolled;
+        TexelPosition expected;
+    };
+    const Case cases[] = {
+        {3, 5, 8, 8, 8, 8, false, {3, 5}},      // actual size
+        {11, 13, 8, 8, 8, 8, false, {3, 5}},    // the next copy
+        {-1, -9, 8, 8, 8, 8, false, {7, 7}},    // left of and above the origin
+        {5, 9, 16, 16, 8, 8, false, {2, 4}},    // zoomed in twice
+        {1, 3, 4, 4, 8, 8, false, {3, 7}},      // zoomed out: the centre texel
+        {0, 4, 8, 8, 8, 8, true, {4, 0}},       // rolled by half
+        {0, 0, 5, 3, 5, 3, true, {3, 2}},       // odd sizes roll by ⌊n/2⌋
+        {0, 0, 32, 32, 8, 8, true, {4, 4}},     // zoomed and rolled
+        {20, 20, 10, 10, 1, 1, false, {0, 0}},  // one texel
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TexelUnder(c.x, c.y, c.tileWidth, c.tileHeight, c.textureWidth, c.textureHeight,
+                             c.rolled),
+                  c.expected)
+            << c.x << "," << c.y << " of " << c.tileWidth << "x" << c.tileHeight;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 
 #include "tests/platform/picture/picture_fixtures.h"
 #include "tests/platform/picture/texture_fixtures.h"
@@ -35,6 +36,21 @@ QImage LevelOne(bool redChannel) {
     return level;
 }
 
+// A cube map of six 4 × 4 faces of straight BGRA texels: face f is all
+// (40·f, 128, 255 − f, 0) but for texel (1, 2), which is opaque, and texel
+// (3, 3) of alpha 0 keeps its colour.
+std::string CubeDds() {
+    Bytes texels;
+    for (int face = 0; face < 6; ++face)
+        for (int i = 0; i < 16; ++i) {
+            const std::uint32_t alpha = i == 2 * 4 + 1 ? 255 : i == 15 ? 0 : 128;
+            texels.u32(alpha << 24 | std::uint32_t(40 * face) << 16 | 128u << 8 |
+                       std::uint32_t(255 - face));
+        }
+    return Dds(4, 4, {kDdsRgb | kDdsAlphaPixels, {}, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+               texels.str(), 1, kDdsCubeMap);
+}
+
 class Form1TextureMenusTest : public Form1Test {
   protected:
     void trigger(QAction& item) {
@@ -42,6 +58,13 @@ class Form1TextureMenusTest : public Form1Test {
         QApplication::processEvents();
         QApplication::processEvents();
     }
+    // The pointer at `position` of the client area, as the window sees it.
+    void movePointer(QPoint position) {
+        QMouseEvent move(QEvent::MouseMove, position, form_->surface().mapToGlobal(position),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&form_->surface(), &move);
+    }
+    QString texel() const { return form_->StatusBar().texel(); }
 };
 
 TEST_F(Form1TextureMenusTest, LevelAndChannelReTileAndTheTitleStays) {
@@ -81,6 +104,50 @@ TEST_F(Form1TextureMenusTest, LevelAndChannelReTileAndTheTitleStays) {
     trigger(form_->mn_NextLevel());
     trigger(form_->mn_TopLevel());
     EXPECT_EQ(form_->surface().backingImage(), classic);
+}
+
+TEST_F(Form1TextureMenusTest, StatusBarSaysTheShownFaceAndTheTexelUnderThePointer) {
+    folder_.write("a.bmp", CubeDds());
+    folder_.write("b.bmp", TwoLevelDds());
+    start();
+    trigger(form_->mn_StatusBar());
+    clickEntry(0);
+    ViewStatusBar::Facts facts = form_->StatusBar().facts();
+    EXPECT_EQ(facts.format, "RGBA 8-bit");
+    EXPECT_EQ(facts.level, "");
+    EXPECT_EQ(facts.layer, "Face +X");
+    EXPECT_EQ(facts.zoom, "100 %");  // beside what the bar said before
+
+    // Over the tiles, far from the controls: the copies start at the origin.
+    const QSize client = form_->surface().size();
+    const QPoint tile(client.width() / 4 * 4 - 3, client.height() / 4 * 4 - 2);  // texel (1, 2)
+    movePointer(tile);
+    EXPECT_EQ(texel(), QString::fromUtf8("x 1 y 2 · R 0 G 128 B 255 A 255"));
+    movePointer(tile + QPoint(2, 1));
+    EXPECT_EQ(texel(), QString::fromUtf8("x 3 y 3 · R 0 G 128 B 255 A 0"));
+
+    trigger(form_->mn_NextLayer());
+    EXPECT_EQ(form_->StatusBar().facts().layer, QString::fromUtf8("Face −X"));
+    EXPECT_EQ(texel(), QString::fromUtf8("x 3 y 3 · R 40 G 128 B 254 A 0"));
+
+    // Zoomed in and offset by half: the preview samples as the tiles do.
+    trigger(form_->mn_ZoomIn());
+    trigger(form_->mn_OffsetByHalf());
+    const QPoint preview = form_->picImage().geometry().topLeft();
+    movePointer(preview + QPoint(6, 1));  // tile pixel (6, 1) of 8, rolled by 4
+    EXPECT_EQ(texel(), QString::fromUtf8("x 1 y 2 · R 40 G 128 B 254 A 255"));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&form_->surface(), &leave);
+    EXPECT_EQ(texel(), "");
+
+    clickEntry(1);
+    facts = form_->StatusBar().facts();
+    EXPECT_EQ(facts.format, "RGB 8-bit");
+    EXPECT_EQ(facts.level, QString::fromUtf8("Level 1 / 2 · 8 × 8"));
+    EXPECT_EQ(facts.layer, "");
+    trigger(form_->mn_NextLevel());
+    EXPECT_EQ(form_->StatusBar().facts().level, QString::fromUtf8("Level 2 / 2 · 4 × 4"));
 }
 
 }  // namespace

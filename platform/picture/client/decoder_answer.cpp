@@ -82,16 +82,20 @@ std::uint64_t Aligned(std::uint64_t offset) {
 // The directory after a Picture's header, checked against it: as many
 // images as levels × layers, each of a known format and four bytes a pixel,
 // laid back to back from offset 0 to exactly the memfd's size, all of them
-// within the pixel limit together.
+// within the pixel limit together, then the words of the file's format.
 std::vector<Surface> CheckedDirectory(const Message& header, const std::string& payload,
                                       TextureHeader& texture) {
     if (payload.size() < sizeof texture) ThrowUnusable("no directory");
     std::memcpy(&texture, payload.data(), sizeof texture);
-    const std::size_t count = (payload.size() - sizeof texture) / sizeof(Surface);
+    if (texture.formatBytes > protocol::kMaxFormatBytes ||
+        payload.size() < sizeof texture + texture.formatBytes)
+        ThrowUnusable("format too long");
+    const std::size_t directoryBytes = payload.size() - sizeof texture - texture.formatBytes;
+    const std::size_t count = directoryBytes / sizeof(Surface);
     if (texture.levels == 0 || texture.layers == 0 || texture.levels > protocol::kMaxSurfaces ||
         texture.layers > protocol::kMaxSurfaces ||
         std::uint64_t{texture.levels} * texture.layers != count ||
-        payload.size() != sizeof texture + count * sizeof(Surface))
+        directoryBytes != count * sizeof(Surface))
         ThrowUnusable("wrong number of images");
     std::vector<Surface> surfaces(count);
     std::memcpy(surfaces.data(), payload.data() + sizeof texture, count * sizeof(Surface));
@@ -148,6 +152,11 @@ DecodedTexture PictureFromPacket(DecoderPacket packet, PagesMapped pages) {
     texture.layerKind = KindOfLayers(layout.layerKind);
     texture.levelsCut = (layout.flags & protocol::kLevelsCut) != 0;
     if ((layout.flags & ~protocol::kLevelsCut) != 0) ThrowUnusable("unknown flags");
+    // Shown in the status bar: printable ASCII only.
+    texture.format = packet.payload.substr(packet.payload.size() - layout.formatBytes);
+    if (!std::all_of(texture.format.begin(), texture.format.end(),
+                     [](char c) { return c >= 0x20 && c < 0x7F; }))
+        ThrowUnusable("format unreadable");
 
     const int fd = packet.descriptor.get();
     struct stat info {};

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "platform/picture/codecs/block_formats.h"
+#include "platform/picture/codecs/format_names.h"
 #include "platform/picture/codecs/little_endian.h"
 #include "platform/picture/codecs/texel_images.h"
 #include "platform/picture/shared/decode_error.h"
@@ -148,7 +149,38 @@ struct Texture {
     LayerKind layerKind = LayerKind::kNone;
     // DXT5nm: a normal map's X in alpha and Y in green.
     bool swizzledNormals = false;
+    // The DX10 header says the colour is sRGB-encoded.
+    bool srgb = false;
 };
+
+// The DXGI formats whose colour is sRGB-encoded.
+bool IsSrgbDxgi(std::uint32_t dxgi) {
+    switch (dxgi) {
+        case 29:  // R8G8B8A8_UNORM_SRGB
+        case 72:  // BC1_UNORM_SRGB
+        case 75:
+        case 78:
+        case 91:  // B8G8R8A8_UNORM_SRGB
+        case 93:
+        case 99:  // BC7_UNORM_SRGB
+            return true;
+        default:
+            return false;
+    }
+}
+
+// How the texture stores its texels, for the status bar.
+std::string StorageName(const Texture& texture) {
+    std::string name;
+    if (const auto* masks = std::get_if<MaskedLayout>(&texture.layout))
+        name = MaskedLayoutName(*masks);
+    else if (const auto* wide = std::get_if<WideLayout>(&texture.layout))
+        name = WideLayoutName(*wide);
+    else
+        name = texture.swizzledNormals ? "DXT5nm"
+                                       : BlockFormatName(std::get<BlockFormat>(texture.layout));
+    return texture.srgb ? name + " sRGB" : name;
+}
 
 // Levels below the top one count only where the full chain has them; a
 // volume shows its first slice alone, as its levels hold every slice.
@@ -183,6 +215,7 @@ Texture ReadHeader(const LittleEndian& in) {
     if (flags & kFourCc) {
         if (fourCc == FourCc("DX10")) {
             texture.layout = FromDxgi(in.u32(kHeaderEnd));
+            texture.srgb = IsSrgbDxgi(in.u32(kHeaderEnd));
             texture.dataOffset = kHeaderEnd + kDx10HeaderBytes;
         } else if (const std::optional<BlockFormat> block = FromFourCc(fourCc)) {
             texture.layout = *block;
@@ -300,6 +333,7 @@ DecodedTexture DecodeDds(std::string_view bytes) {
     decoded.layers = kept.layers;
     decoded.layerKind = kept.layers > 1 ? texture.layerKind : LayerKind::kNone;
     decoded.levelsCut = kept.levelsCut;
+    decoded.format = StorageName(texture);
     // The file holds each layer's levels in turn, those left out too.
     const std::uint64_t storedLayerBytes = LayerBytes(texture, texture.levels);
     for (int layer = 0; layer < kept.layers; ++layer) {

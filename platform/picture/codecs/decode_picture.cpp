@@ -1,11 +1,14 @@
 #include "platform/picture/codecs/decode_picture.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImageReader>
 #include <new>
 
 #include "platform/picture/codecs/bmp_decoder.h"
 #include "platform/picture/codecs/dds_decoder.h"
 #include "platform/picture/codecs/exr_decoder.h"
+#include "platform/picture/codecs/format_names.h"
 #include "platform/picture/codecs/gif_decoder.h"
 #include "platform/picture/codecs/jpeg_decoder.h"
 #include "platform/picture/codecs/jpeg_scans.h"
@@ -24,11 +27,22 @@ namespace {
 
 // One of our own codecs: what its format's header says (a size of none when
 // it gives none; throws DecodeError when the header is damaged), and the
-// decoding.
+// decoding, which names how the file stores its texels where it knows.
 struct Codec {
     DeclaredPicture (*declare)(std::string_view);
     DecodedTexture (*decode)(std::string_view);
 };
+
+// The format a texture is stored in as its codec names it; else as
+// `container` holds it: its name, and for one that holds 8-bit texels,
+// their channels too.
+enum class Texels { kEightBit, kUnsaid };
+void NameFormat(DecodedTexture& texture, const std::string& container, Texels texels) {
+    if (!texture.format.empty()) return;
+    texture.format = texels == Texels::kEightBit
+                         ? ContainerAndTexels(container, EightBitName(texture.images.front()))
+                         : container;
+}
 
 // A codec of pictures of one image.
 template <QSize (*Size)(std::string_view), QImage (*Decode)(std::string_view)>
@@ -36,17 +50,40 @@ constexpr Codec kSingleImage{
     [](std::string_view bytes) { return SingleImageDeclared(Size(bytes)); },
     [](std::string_view bytes) { return SingleImage(Decode(bytes)); }};
 
-// The codec of a format with a magic number the content starts with.
-std::optional<Codec> CodecByMagic(std::string_view bytes) {
-    if (IsWmf(bytes)) return kSingleImage<WmfPictureSize, RenderWmfHere>;
-    if (IsBmpFile(bytes)) return kSingleImage<BmpFilePictureSize, DecodeBmpFile>;
-    if (IsDds(bytes)) return Codec{DeclareDds, DecodeDds};
-    if (IsKtx(bytes)) return Codec{DeclareKtx, DecodeKtx};
-    if (IsRadiance(bytes)) return kSingleImage<RadiancePictureSize, DecodeRadiance>;
-    if (IsExr(bytes)) return kSingleImage<ExrPictureSize, DecodeExr>;
-    if (IsPsd(bytes)) return kSingleImage<PsdPictureSize, DecodePsd>;
-    if (IsGif(bytes)) return kSingleImage<GifPictureSize, DecodeGif>;
+// The codec of a format with a magic number the content starts with, and
+// how its format is named when the codec doesn't say.
+struct NamedCodec {
+    Codec codec;
+    const char* container;
+    Texels texels;
+};
+std::optional<NamedCodec> CodecByMagic(std::string_view bytes) {
+    if (IsWmf(bytes))
+        return NamedCodec{kSingleImage<WmfPictureSize, RenderWmfHere>, "WMF", Texels::kUnsaid};
+    if (IsBmpFile(bytes))
+        return NamedCodec{kSingleImage<BmpFilePictureSize, DecodeBmpFile>, "BMP",
+                          Texels::kEightBit};
+    if (IsDds(bytes)) return NamedCodec{{DeclareDds, DecodeDds}, "DDS", Texels::kUnsaid};
+    if (IsKtx(bytes)) return NamedCodec{{DeclareKtx, DecodeKtx}, "KTX", Texels::kUnsaid};
+    if (IsRadiance(bytes))
+        return NamedCodec{kSingleImage<RadiancePictureSize, DecodeRadiance>, "Radiance RGBE",
+                          Texels::kUnsaid};
+    if (IsExr(bytes))
+        return NamedCodec{kSingleImage<ExrPictureSize, DecodeExr>, "OpenEXR", Texels::kUnsaid};
+    if (IsPsd(bytes))
+        return NamedCodec{kSingleImage<PsdPictureSize, DecodePsd>, "PSD", Texels::kUnsaid};
+    if (IsGif(bytes))
+        return NamedCodec{kSingleImage<GifPictureSize, DecodeGif>, "GIF", Texels::kUnsaid};
     return std::nullopt;
+}
+
+// The format Qt's readers take the content for, upper case ("PNG", "TIFF").
+std::string QtFormatName(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return "Picture";
+    const QByteArray format = QImageReader::imageFormat(&buffer).toUpper();
+    return format.isEmpty() ? std::string("Picture") : format.toStdString();
 }
 
 // TGA has no magic number: a header that passes for one is taken as a TGA's
@@ -64,29 +101,40 @@ QByteArray Borrowed(std::string_view bytes) {
 // When Qt's reader, chosen by content, fails, the later guesses still get
 // their turn, and its reason is given only if they find nothing either.
 DecodedTexture Decode(std::string_view bytes, std::string_view nameSuffix) {
-    if (const std::optional<Codec> codec = CodecByMagic(bytes)) return codec->decode(bytes);
+    if (const std::optional<NamedCodec> named = CodecByMagic(bytes)) {
+        DecodedTexture texture = named->codec.decode(bytes);
+        NameFormat(texture, named->container, named->texels);
+        return texture;
+    }
+    const auto single = [](QImage image, const std::string& container) {
+        DecodedTexture texture = SingleImage(std::move(image));
+        NameFormat(texture, container, Texels::kEightBit);
+        return texture;
+    };
     // Qt's JPEG reader takes any file that starts with the start-of-image
     // marker, and ours only some: the scans are counted before either runs.
     if (bytes.starts_with("\xFF\xD8")) RequireFewJpegScans(bytes);
     if (IsJpeg(bytes))
-        if (std::optional<QImage> image = DecodeJpeg(bytes)) return SingleImage(*std::move(image));
+        if (std::optional<QImage> image = DecodeJpeg(bytes))
+            return single(*std::move(image), "JPEG");
     std::optional<DecodeError> failure;
     try {
         if (std::optional<QImage> image = DecodeWithQt(Borrowed(bytes)))
-            return SingleImage(*std::move(image));
+            return single(*std::move(image), QtFormatName(Borrowed(bytes)));
     } catch (const DecodeError& error) {
         failure = error;
     }
-    if (LooksLikeDib(bytes)) return SingleImage(DecodeHeaderlessDib(bytes));
+    if (LooksLikeDib(bytes)) return single(DecodeHeaderlessDib(bytes), "DIB");
     // A file named or footed as a TGA is one, whatever Qt's readers took it for.
-    if (IsTga(bytes, nameSuffix)) return SingleImage(DecodeTga(bytes));
+    if (IsTga(bytes, nameSuffix)) return single(DecodeTga(bytes), TgaStorageName(bytes));
     throw failure.value_or(DecodeError("not a picture in a format Mosaivo reads"));
 }
 
 // The picture Decode would give, as the codec it picks reads it from the
 // header.
 DeclaredPicture HeaderDeclared(std::string_view bytes, std::string_view nameSuffix) {
-    if (const std::optional<Codec> codec = CodecByMagic(bytes)) return codec->declare(bytes);
+    if (const std::optional<NamedCodec> named = CodecByMagic(bytes))
+        return named->codec.declare(bytes);
     if (const QSize size = QtPictureSize(Borrowed(bytes)); size.isValid())
         return SingleImageDeclared(size);
     if (LooksLikeDib(bytes)) return SingleImageDeclared(HeaderlessDibPictureSize(bytes));

@@ -299,6 +299,15 @@ QSize TgaPictureSize(std::string_view bytes) {
     return QSize(h.width, h.height);
 }
 
+std::string TgaStorageName(std::string_view bytes) {
+    const Header h = ReadHeader(LittleEndian(bytes));
+    std::string name = "TGA";
+    if (h.runLength) name += " RLE";
+    if (h.imageType == kColourMapped) name += " colour-mapped";
+    if (h.imageType == kGrey) name += " grey";
+    return name;
+}
+
 QImage DecodeTga(std::string_view bytes) {
     const LittleEndian in(bytes);
     const Header h = ReadHeader(in);

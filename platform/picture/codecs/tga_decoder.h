@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <string>
 #include <string_view>
 
 namespace platform::picture {
@@ -25,6 +26,10 @@ bool HasTgaFooter(std::string_view bytes);
 
 // The size the header gives; throw DecodeError.
 QSize TgaPictureSize(std::string_view bytes);
+
+// How the header says the pixels are stored: "TGA", "TGA RLE", "TGA RLE
+// colour-mapped", "TGA grey"; for a header LooksLikeTga passed.
+std::string TgaStorageName(std::string_view bytes);
 
 // Decode to Format_ARGB32 (straight alpha, the colour under alpha 0 kept)
 // when the pixels carry alpha,

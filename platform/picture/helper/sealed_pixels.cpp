@@ -83,9 +83,11 @@ UniqueFd CopiedPixels(const std::vector<QImage>& images,
 
 SealedPicture SealPixels(DecodedTexture texture) {
     SealedPicture sealed;
+    sealed.format = texture.format.substr(0, protocol::kMaxFormatBytes);
     sealed.texture = {static_cast<std::uint32_t>(texture.levels),
                       static_cast<std::uint32_t>(texture.layers), TransferKind(texture.layerKind),
-                      texture.levelsCut ? protocol::kLevelsCut : 0u};
+                      texture.levelsCut ? protocol::kLevelsCut : 0u,
+                      static_cast<std::uint32_t>(sealed.format.size())};
     sealed.bytes = LayOut(texture.images, sealed.surfaces);
     if (texture.images.size() == 1) sealed.pixels = TakeMemoryFile(texture.images.front());
     if (!sealed.pixels.valid())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <string>
 #include <vector>
 
 #include "platform/core/unique_fd.h"
@@ -17,6 +18,8 @@ struct SealedPicture {
     std::uint64_t bytes = 0;
     protocol::TextureHeader texture{};
     std::vector<protocol::Surface> surfaces;
+    // What the file stores, at most protocol::kMaxFormatBytes of it.
+    std::string format;
 };
 
 // Seals the texture's images: a single image in the memory file it already

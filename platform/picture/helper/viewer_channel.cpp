@@ -68,6 +68,7 @@ bool SendPicture(const SealedPicture& picture) {
     std::string directory(reinterpret_cast<const char*>(&picture.texture), sizeof picture.texture);
     directory.append(reinterpret_cast<const char*>(picture.surfaces.data()),
                      picture.surfaces.size() * sizeof(protocol::Surface));
+    directory += picture.format;
     return Send(header, directory, picture.pixels.get());
 }
 

@@ -40,7 +40,9 @@
 // layer), and after its header, in the same packet, a TextureHeader and one
 // Surface per image saying where each lies: rows from the top, the images
 // back to back in their order, each starting at a multiple of
-// kSurfaceAlignment. `width` and `height` are the first image's.
+// kSurfaceAlignment, then the format the file stores its pixels in, a few
+// words of printable ASCII ("BC7 sRGB"), `formatBytes` long.
+// `width` and `height` are the first image's.
 // Failure carries the reason, worded for the user, right after the header in
 // the same packet. A helper answers one request and exits; the viewer checks
 // every field before it maps anything. All run on the same machine, so the
@@ -93,6 +95,7 @@ struct TextureHeader {
     std::uint32_t layers;
     LayerKind layerKind;
     std::uint32_t flags;
+    std::uint32_t formatBytes;  // length of the format's words after the surfaces
 };
 
 struct Surface {
@@ -104,11 +107,13 @@ struct Surface {
 };
 
 inline constexpr std::uint64_t kSurfaceAlignment = 64;
+// The longest format description a Picture may carry.
+inline constexpr std::uint32_t kMaxFormatBytes = 48;
 // The most images a Picture may carry (the pictures' own limit).
 inline constexpr std::uint32_t kMaxSurfaces = 1024;
 // The longest packet either side sends.
 inline constexpr std::size_t kMaxPacketBytes =
-    sizeof(Message) + sizeof(TextureHeader) + kMaxSurfaces * sizeof(Surface);
+    sizeof(Message) + sizeof(TextureHeader) + kMaxSurfaces * sizeof(Surface) + kMaxFormatBytes;
 static_assert(kMaxPacketBytes >= sizeof(Message) + kMaxReasonBytes);
 
 }  // namespace platform::picture::protocol

@@ -26,6 +26,9 @@ struct DecodedTexture {
     // The file has more levels than the pixel limit let through: only the
     // top level of each layer is here.
     bool levelsCut = false;
+    // What the file stores, in a few words: "BC7 sRGB", "RGBA 16-bit",
+    // "TGA RLE"; empty where the decoder doesn't say.
+    std::string format;
 
     bool isNull() const { return images.empty(); }
     const QImage& image(int level, int layer) const {

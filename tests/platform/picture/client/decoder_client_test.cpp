@@ -119,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Misbehaviour{"pixels_too_few", "unusable answer (pixels of the wrong size)"},
                     Misbehaviour{"pixels_not_sealed", "unusable answer (pixels not sealed)"},
                     Misbehaviour{"claims_another_size", "unusable answer (wrong pixel count)"},
+                    Misbehaviour{"format_with_control_codes",
+                                 "unusable answer (format unreadable)"},
+                    Misbehaviour{"format_too_long", "unusable answer (format too long)"},
                     Misbehaviour{"ends_without_answer", "gave no answer"},
                     Misbehaviour{"takes_all_memory", "crashed"}),
     [](const testing::TestParamInfo<Misbehaviour>& info) { return std::string(info.param.mode); });

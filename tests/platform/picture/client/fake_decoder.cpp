@@ -61,7 +61,8 @@ int Pixels(std::size_t length, bool sealed) {
     return memfd;
 }
 
-void AnswerPicture(std::uint64_t claimedBytes, std::size_t memfdBytes, bool sealed) {
+void AnswerPicture(std::uint64_t claimedBytes, std::size_t memfdBytes, bool sealed,
+                   std::string_view format = "RGB 8-bit") {
     const protocol::Message header{protocol::kMagic,
                                    protocol::Kind::Picture,
                                    kSide,
@@ -70,11 +71,13 @@ void AnswerPicture(std::uint64_t claimedBytes, std::size_t memfdBytes, bool seal
                                    kStride,
                                    claimedBytes,
                                    0};
-    const protocol::TextureHeader texture{1, 1, protocol::LayerKind::None, 0};
+    const protocol::TextureHeader texture{1, 1, protocol::LayerKind::None, 0,
+                                          static_cast<std::uint32_t>(format.size())};
     const protocol::Surface surface{kSide, kSide, protocol::PixelFormat::Rgb32, kStride, 0};
     std::string packet(reinterpret_cast<const char*>(&header), sizeof header);
     packet.append(reinterpret_cast<const char*>(&texture), sizeof texture);
     packet.append(reinterpret_cast<const char*>(&surface), sizeof surface);
+    packet += format;
     Send(packet.data(), packet.size(), Pixels(memfdBytes, sealed));
 }
 
@@ -92,6 +95,9 @@ int Misbehave(const platform::picture::helper::HelperOrders& orders) {
     if (mode == "pixels_too_few") AnswerPicture(kBytes, kBytes / 2, true);
     if (mode == "pixels_not_sealed") AnswerPicture(kBytes, kBytes, false);
     if (mode == "claims_another_size") AnswerPicture(kBytes * 2, kBytes * 2, true);
+    if (mode == "format_with_control_codes") AnswerPicture(kBytes, kBytes, true, "BC7\x1b[2J");
+    if (mode == "format_too_long")
+        AnswerPicture(kBytes, kBytes, true, std::string(protocol::kMaxFormatBytes + 1, 'F'));
     if (mode == "ends_without_answer") return 0;
     // The memory its Start asked it to keep ready, as its failure.
     if (mode == "tells_ready_bytes") Fail("ready " + std::to_string(orders.readyBytes));
