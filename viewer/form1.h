@@ -170,8 +170,9 @@ class Form1 : public platform::Form {
     void createViewMenu();
     void setZoomStep(int step);
     bool fitsAtZoom(int step);
-    // Gives the preview the view of its picture at the zoom and offset.
-    void showZoomedView();
+    // Gives the preview the view of its picture at the zoom and offset, the
+    // top-left `visible` part of it.
+    void showZoomedView(QSize visible);
     void updateStatusBar();
     // The shown texture's format, level, face or layer, for the status bar.
     void addTextureFacts(ViewStatusBar::Facts& facts) const;

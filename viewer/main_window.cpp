@@ -200,8 +200,11 @@ void Form1::TileBackground() {
         showShape(false);
         return;
     }
-    showZoomedView();
-    picImage().refresh();
+    // Copies of the tile start at the client's top-left corner, so no more of
+    // a tile than the client's size is ever on screen.
+    const QSize client = surface().deviceSize();
+    showZoomedView(client.expandedTo({1, 1}));
+    picImage().refresh(client);
     // Tiles are laid in device pixels, the texture at its true resolution on
     // any screen; the frame around the preview is placed in the window's units.
     tileWidth_ = ToInt16(picImage().deviceSize().width());
@@ -211,7 +214,6 @@ void Form1::TileBackground() {
         return;
     }
     showShape(false);
-    const QSize client = surface().deviceSize();
     const TilePlan plan = MakeTilePlan(tileWidth_, tileHeight_, static_cast<float>(client.width()),
                                        static_cast<float>(client.height()));
     DrawTilePlan(surface().backingImage(), picImage().backingImage(), plan);

@@ -103,7 +103,7 @@ bool Form1::fitsAtZoom(int step) {
     }
 }
 
-void Form1::showZoomedView() {
+void Form1::showZoomedView(QSize visible) {
     const QImage& picture = picImage().picture();
     if (picture.isNull() || (zoomStep_ == 0 && !offsetByHalf_)) {
         picImage().showPicture();
@@ -111,11 +111,8 @@ void Form1::showZoomedView() {
     }
     const TileSize tile = ZoomedTileSize(picture.width(), picture.height(), zoomStep_);
     const QSize tileSize(tile.width, tile.height);
-    // Copies of the tile start at the client's top-left corner, so no more of
-    // a tile than the client's size is ever on screen.
-    const QSize client = surface().deviceSize().expandedTo({1, 1});
     picImage().showView(
-        MakeTextureView(picImage().opaquePicture(), tileSize, offsetByHalf_, client), tileSize);
+        MakeTextureView(picImage().opaquePicture(), tileSize, offsetByHalf_, visible), tileSize);
 }
 
 void Form1::updateStatusBar() {

@@ -79,8 +79,11 @@ void BlitTileGrid(QImage& destination, const QImage& source, int tileWidth, int 
     const int coveredWidth = std::min(destination.width(), columns * tileWidth);
     const int coveredHeight = std::min(destination.height(), rows * tileHeight);
     if (copyWidth <= 0 || copyHeight <= 0 || coveredWidth <= 0 || coveredHeight <= 0) return;
-    if (copyWidth < tileWidth || copyHeight < tileHeight) {
-        // Gaps between the copies keep what was there: copy tile by tile.
+    // A source smaller than a tile leaves gaps between the copies, unless it
+    // holds all of the one tile the destination has room for that way.
+    if (copyWidth < std::min(tileWidth, coveredWidth) ||
+        copyHeight < std::min(tileHeight, coveredHeight)) {
+        // The gaps keep what was there: copy tile by tile.
         for (int column = 0; column < columns; ++column)
             for (int row = 0; row < rows; ++row)
                 BitBlt(destination, column * tileWidth, row * tileHeight, tileWidth, tileHeight,

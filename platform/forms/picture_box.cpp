@@ -14,13 +14,15 @@ bool IsOpaque32Bit(const QImage& image) { return image.format() == QImage::Forma
 // Below a few megabytes of pixels a picture is drawn on the calling thread.
 constexpr std::size_t kBytesPerRun = std::size_t(2) << 20;
 
-// `picture` drawn over `background` at the top-left of `target` (RGB32). A
-// picture of 32 bits a pixel as large as the target is drawn in runs of
-// rows on every core, each by a painter of its own: a plain blit treats each
-// pixel alone, so the runs give what one painter over the whole gives.
+// `picture` drawn over `background` at the top-left of `target` (RGB32),
+// clipped to it. A picture of 32 bits a pixel that covers the target is
+// drawn in runs of rows on every core, each by a painter of its own, from
+// the part of the picture the target holds: a plain blit treats each pixel
+// alone, so the runs give what one painter over the whole picture gives.
 void DrawOverBackground(const QImage& picture, QColor background, QImage& target) {
     if (target.isNull()) return;
-    if (picture.depth() != 32 || picture.size() != target.size()) {
+    if (picture.depth() != 32 || picture.width() < target.width() ||
+        picture.height() < target.height()) {
         target.fill(background);
         QPainter painter(&target);
         painter.drawImage(0, 0, picture);
@@ -29,14 +31,14 @@ void DrawOverBackground(const QImage& picture, QColor background, QImage& target
     uchar* const to = target.bits();
     const uchar* const from = picture.constBits();
     const qsizetype toStride = target.bytesPerLine(), fromStride = picture.bytesPerLine();
-    ForEachRowRun(picture.height(), static_cast<std::size_t>(target.sizeInBytes()), kBytesPerRun,
+    ForEachRowRun(target.height(), static_cast<std::size_t>(target.sizeInBytes()), kBytesPerRun,
                   [&](int begin, int end) {
                       QImage rows(to + begin * toStride, target.width(), end - begin, toStride,
                                   target.format());
                       rows.fill(background);
                       QPainter painter(&rows);
                       painter.drawImage(0, 0,
-                                        QImage(from + begin * fromStride, picture.width(),
+                                        QImage(from + begin * fromStride, target.width(),
                                                end - begin, fromStride, picture.format()));
                   });
 }
@@ -87,7 +89,7 @@ QSize PictureBox::deviceSize() const {
     return size() == UnitsHolding(held_, ratio) ? held_ : DevicePixelsCovering(size(), ratio);
 }
 
-void PictureBox::refresh() {
+void PictureBox::refresh(QSize visible) {
     const QImage& image = shown();
     const QSize pixels = deviceSize();
     if (!image.isNull() && IsOpaque32Bit(image) && (image.size() == pixels || !view_.isNull())) {
@@ -96,8 +98,12 @@ void PictureBox::refresh() {
         // so an 8192 × 8192 texture is held once, not twice.
         backing_ = image;
     } else {
-        if (backing_.size() != pixels || !backing_.isDetached())
-            backing_ = QImage(pixels, QImage::Format_RGB32);
+        // The same size as before is the common case (a window-sized part of
+        // one large level after another): its pages are reused, not faulted
+        // in afresh.
+        const QSize size = visible.boundedTo(pixels);
+        if (backing_.size() != size || !backing_.isDetached())
+            backing_ = QImage(size, QImage::Format_RGB32);
         if (image.isNull())
             backing_.fill(background());
         else

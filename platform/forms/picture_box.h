@@ -7,7 +7,9 @@ namespace platform {
 
 // Picture box that sizes itself to its picture and keeps a backing image:
 // after refresh() the backing image holds the picture drawn over the box's
-// background, so transparent pixels look as they do on screen. In place of
+// background, so transparent pixels look as they do on screen; only as much
+// of it as can be on screen, so a picture with alpha far larger than the
+// window is not held twice. In place of
 // its picture the box can show a view made from it (zoomed, say). Pictures
 // and views are shown at one pixel per device pixel of the screen, so a
 // texture keeps its true resolution at any device pixel ratio; the box's
@@ -37,9 +39,12 @@ class PictureBox : public QWidget {
     // a box given another size, the device pixels it covers.
     QSize deviceSize() const;
 
-    void refresh();
-    // Opaque 32-bit image (QImage::Format_RGB32) of deviceSize(), or the
-    // shown view.
+    // Makes the backing image: the top-left `visible` device pixels of the
+    // box (at most the box), the part of it that can be on screen. An opaque
+    // picture or view is shared whole instead, as it costs nothing more.
+    void refresh(QSize visible);
+    // Opaque 32-bit image (QImage::Format_RGB32): the shown picture or view,
+    // or the visible part of the box drawn over its background.
     const QImage& backingImage() const { return backing_; }
 
   protected:

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPainter>
 #include <QTest>
+#include <algorithm>
 
 #include "tests/viewer/form1_fixture.h"
 #include "viewer/rules/titles.h"
@@ -120,6 +123,62 @@ TEST_F(Form1ViewMenuTest, OffsetByHalfRollsEveryCopy) {
         EXPECT_EQ(backing().pixel(18 + 37 * copy.x(), 11 + 23 * copy.y()), texture.pixel(0, 0));
     trigger(form_->mn_OffsetByHalf());
     EXPECT_EQ(backing(), classic);
+}
+
+// Straight alpha from 0 at the left and top edges to 255 at the right and
+// bottom ones, over colours that are not black where alpha is 0.
+QImage TranslucentTexture(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y,
+                           qRgba((x * 37 + 11) % 256, (y * 53 + 7) % 256, 200,
+                                 std::min(x * 255 / (width - 1), y * 255 / (height - 1))));
+    return image;
+}
+
+// Only the part of a picture with alpha that can be on screen is drawn over
+// the preview's background for the tiles: however the window and the zoom
+// change, the tiles are those of the whole picture drawn over it.
+TEST_F(Form1ViewMenuTest, APictureWithAlphaLargerThanTheWindowTilesAsThePreviewShowsIt) {
+    const QImage large = TranslucentTexture(1100, 700);
+    const QImage strip = TranslucentTexture(1300, 30);
+    // PNG holds the alpha; the filter shown at start lists .bmp, and the
+    // content tells the format.
+    const auto savePng = [this](const std::string& name, const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "PNG"));
+        folder_.write(name, bytes.toStdString());
+    };
+    savePng("a.bmp", large);
+    savePng("b.bmp", strip);
+    start();
+    const auto overBackground = [this](const QImage& picture) {
+        QImage composed(picture.size(), QImage::Format_RGB32);
+        composed.fill(form_->picImage().palette().color(form_->picImage().backgroundRole()));
+        QPainter(&composed).drawImage(0, 0, picture);
+        return composed;
+    };
+    clickEntry(0);
+    EXPECT_GT(form_->picImage().geometry().right(), form_->surface().width());
+    EXPECT_TRUE(tiledWith(overBackground(large)));
+    for (const QSize size : {QSize(400, 300), QSize(780, 580)}) {
+        form_->resize(size);
+        settle();
+        EXPECT_TRUE(tiledWith(overBackground(large))) << size.width() << " x " << size.height();
+    }
+    trigger(form_->mn_ZoomIn());
+    const QSize client = form_->surface().deviceSize();
+    EXPECT_TRUE(tiledWith(MakeTextureView(overBackground(large), {2200, 1400}, false, client)));
+    trigger(form_->mn_ActualSize());
+    EXPECT_TRUE(tiledWith(overBackground(large)));
+    // Wider than the window and repeated down it.
+    clickEntry(1);
+    EXPECT_EQ(form_->TileHeight(), 30);
+    EXPECT_TRUE(tiledWith(overBackground(strip)));
+    EXPECT_EQ(beeps_, 0);
 }
 
 TEST_F(Form1ViewMenuTest, StatusBarShowsTheFactsAndTheColumnFollowsTheSmallerClient) {

@@ -1,5 +1,6 @@
 // The preview's backing image: shared with an opaque picture that fills the
-// box, composed over the background otherwise; both give the same pixels.
+// box, composed over the background otherwise, only as far as can be on
+// screen; both give the same pixels.
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -37,11 +38,20 @@ QImage Composed(const platform::PictureBox& box) {
     return expected;
 }
 
+// Room for every box here: all of it can be on screen.
+constexpr QSize kRoomy(4096, 4096);
+
+// The top-left `visible` part of `image`, at most all of it.
+QImage VisiblePart(const QImage& image, QSize visible) {
+    return image.copy(QRect(QPoint(0, 0), visible.boundedTo(image.size())));
+}
+
 struct BoxCase {
     const char* name;
     QImage picture;
     QSize box;  // empty: the picture's own size
     bool shared;
+    QSize visible = kRoomy;
 };
 
 void PrintTo(const BoxCase& testCase, std::ostream* out) { *out << testCase.name; }
@@ -52,9 +62,11 @@ TEST_P(PictureBoxBacking, ShowsThePictureOverTheBackground) {
     platform::PictureBox box;
     box.setPicture(GetParam().picture);
     if (!GetParam().box.isEmpty()) box.resize(GetParam().box);
-    box.refresh();
+    box.refresh(GetParam().visible);
     EXPECT_EQ(box.backingImage().format(), QImage::Format_RGB32);
-    EXPECT_EQ(box.backingImage(), Composed(box));
+    const QImage composed = Composed(box);
+    EXPECT_EQ(box.backingImage(),
+              GetParam().shared ? composed : VisiblePart(composed, GetParam().visible));
     EXPECT_EQ(box.backingImage().constBits() == box.picture().constBits(), GetParam().shared);
     // The tiles are made of the same pixels.
     if (GetParam().box.isEmpty()) {
@@ -74,7 +86,35 @@ INSTANTIATE_TEST_SUITE_P(
                 Picture({5, 3}, QImage::Format_RGB32, qRgb(10, 10, 200)),
                 {9, 8},
                 false},
-        BoxCase{"large straight alpha", GradedPicture({1024, 1031}), {}, false}),
+        BoxCase{"large straight alpha", GradedPicture({1024, 1031}), {}, false},
+        // Only what can be on screen is drawn: an opaque picture costs
+        // nothing more whole, one with alpha (here at every edge) is cut
+        // down to the visible part, in runs of rows or by one painter.
+        BoxCase{"opaque beyond the window",
+                Picture({37, 23}, QImage::Format_RGB32, qRgb(200, 10, 10)),
+                {},
+                true,
+                {20, 9}},
+        BoxCase{"straight alpha beyond the window",
+                GradedPicture({1024, 1031}),
+                {},
+                false,
+                {701, 1029}},
+        BoxCase{"straight alpha wider than the window",
+                GradedPicture({1024, 1031}),
+                {},
+                false,
+                {333, 4000}},
+        BoxCase{"translucent beyond the window",
+                Picture({37, 23}, QImage::Format_ARGB32_Premultiplied, qRgba(0, 60, 0, 120)),
+                {},
+                false,
+                {36, 5}},
+        BoxCase{"box larger than picture beyond the window",
+                Picture({5, 3}, QImage::Format_RGB32, qRgb(10, 10, 200)),
+                {9, 8},
+                false,
+                {7, 2}}),
     [](const testing::TestParamInfo<BoxCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
@@ -87,11 +127,32 @@ TEST(PictureBoxBacking, ComposingAfterSharingLeavesTheOldPictureAlone) {
     const QImage first = Picture({6, 4}, QImage::Format_RGB32, qRgb(1, 100, 200));
     const QImage firstCopy = first.copy();
     box.setPicture(first);
-    box.refresh();
+    box.refresh(kRoomy);
     box.setPicture(Picture({6, 4}, QImage::Format_ARGB32_Premultiplied, qRgba(50, 0, 0, 50)));
-    box.refresh();
+    box.refresh(kRoomy);
     EXPECT_EQ(first, firstCopy);
     EXPECT_EQ(box.backingImage(), Composed(box));
+}
+
+// One window-sized part after another: the next picture is drawn whole over
+// the last one's pixels, and a backing image still held elsewhere (as the
+// tiles of the last change may be) keeps its own.
+TEST(PictureBoxBacking, EachRefreshDrawsTheWholeVisiblePartAfresh) {
+    platform::PictureBox box;
+    const QSize visible(300, 200);
+    box.setPicture(GradedPicture({640, 480}));
+    box.refresh(visible);
+    const QImage held = box.backingImage();
+    const QImage heldCopy = held.copy();
+    QImage clear(800, 600, QImage::Format_ARGB32);
+    clear.fill(qRgba(255, 255, 255, 0));
+    box.setPicture(clear);
+    box.refresh(visible);
+    EXPECT_EQ(held, heldCopy);
+    EXPECT_EQ(box.backingImage(), VisiblePart(Composed(box), visible));
+    box.setPicture(GradedPicture({1024, 1031}));
+    box.refresh(visible);
+    EXPECT_EQ(box.backingImage(), VisiblePart(Composed(box), visible));
 }
 
 }  // namespace

@@ -45,12 +45,18 @@ struct GridCase {
     int rows;
     int sourcePad;
     int destinationPad;
+    // The source's size when smaller than the tile: its top-left part.
+    QSize source = {};
+
+    QSize sourceSize() const { return source.isEmpty() ? tile : source; }
 };
 
 std::ostream& operator<<(std::ostream& out, const GridCase& c) {
     return out << "tile " << c.tile.width() << "x" << c.tile.height() << " on "
                << c.destination.width() << "x" << c.destination.height() << ", " << c.columns
-               << " x " << c.rows << " tiles, pads " << c.sourcePad << "/" << c.destinationPad;
+               << " x " << c.rows << " tiles of a " << c.sourceSize().width() << "x"
+               << c.sourceSize().height() << " source, pads " << c.sourcePad << "/"
+               << c.destinationPad;
 }
 
 // Enough tiles to cover the destination plus the spare column and row the
@@ -61,7 +67,7 @@ class TileGrid : public testing::TestWithParam<GridCase> {};
 
 TEST_P(TileGrid, GivesThePixelsOfOneCopyPerTile) {
     const GridCase& c = GetParam();
-    PaddedImage source(c.tile.width(), c.tile.height(), c.sourcePad, 3);
+    PaddedImage source(c.sourceSize().width(), c.sourceSize().height(), c.sourcePad, 3);
     PaddedImage fast(c.destination.width(), c.destination.height(), c.destinationPad, 9);
     PaddedImage plain(c.destination.width(), c.destination.height(), c.destinationPad, 9);
 
@@ -91,6 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
         // split falling inside a tile's rows.
         GridCase{{2, 1}, {1501, 1399}, Covering(1501, 2), Covering(1399, 1), 0, 0},
         GridCase{{37, 23}, {1501, 1399}, Covering(1501, 37), Covering(1399, 23), 0, 2},
-        GridCase{{1000, 700}, {1921, 1601}, Covering(1921, 1000), Covering(1601, 700), 3, 0}));
+        GridCase{{1000, 700}, {1921, 1601}, Covering(1921, 1000), Covering(1601, 700), 3, 0},
+        // Only the part of a tile that fits the destination: the visible part
+        // of a wide or tall picture, repeated the other way; then a source
+        // narrower than tiles that repeat, which leaves gaps between them.
+        GridCase{{3000, 23}, {1501, 1399}, 2, Covering(1399, 23), 0, 1, {1501, 23}},
+        GridCase{{37, 2000}, {1501, 1399}, Covering(1501, 37), 2, 2, 0, {37, 1399}},
+        GridCase{{300, 200}, {120, 90}, 2, 2, 0, 0, {120, 90}},
+        GridCase{{37, 23}, {211, 97}, Covering(211, 37), Covering(97, 23), 0, 0, {20, 23}},
+        GridCase{{37, 23}, {211, 97}, Covering(211, 37), Covering(97, 23), 0, 0, {37, 11}}));
 
 }  // namespace
