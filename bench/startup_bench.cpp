@@ -2,20 +2,28 @@
 // minimal Qt Widgets program to its first paint, both started afresh; and
 // started on a 4096² JPEG until its tiles are painted, against a minimal
 // program that decodes it and shows it; and started on a file in a folder of
-// a million until it is shown, against reading and sorting the folder.
+// a million until it is shown, against reading and sorting the folder. And the
+// memory of the whole process tree once a small texture is shown, against a
+// minimal Qt program's with a window as large, both maximized on a 1920 × 1080
+// screen.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "bench/support/bench_data.h"
 #include "bench/support/limits.h"
 #include "bench/support/paired.h"
+#include "bench/support/tree_memory.h"
 
 extern char** environ;
 
@@ -106,10 +114,48 @@ void StartOnAFileOfAMillion(benchmark::State& state) {
     }
 }
 
+// The memory of the whole tree of `program` (its helpers too), started afresh
+// and left 3 s after its first paint to settle (the spare helpers started),
+// then ended.
+double TreeBytesOnceShown(const std::string& program, const std::string& argument = {}) {
+    setenv("MOSAIVO_FIRST_PAINT_STAY", "1", 1);
+    StartUntilFirstPaint(program, argument);
+    unsetenv("MOSAIVO_FIRST_PAINT_STAY");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const pid_t shown = std::exchange(unreaped, 0);
+    const double held = TreeBytes(std::to_string(shown));
+    int status = 0;
+    kill(shown, SIGTERM);
+    if (waitpid(shown, &status, 0) != shown ||
+        !(WIFEXITED(status) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)))
+        throw std::runtime_error(program + " did not end well");
+    return held;
+}
+
+void TreeIdle(benchmark::State& state) {
+    const std::string file = DataSubfolder("png_64") + "/texture.png";
+    EnsureTextureFile(file, {64, 64}, "PNG");
+    const std::string folder = MOSAIVO_BENCH_PROBE_DIR;
+    const std::string benchScreen = std::getenv("QT_QPA_PLATFORM");
+    setenv("QT_QPA_PLATFORM", OffscreenPlatform({1920, 1080}).c_str(), 1);
+    for (auto _ : state) {
+        try {
+            const double held = TreeBytesOnceShown(folder + "/mosaivo_file_probe", file);
+            state.counters["tree_mb"] = held / (1 << 20);
+            ReportRatio(state, "minimal_qt", 2.0, held,
+                        TreeBytesOnceShown(folder + "/minimal_window_probe"));
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+        }
+    }
+    setenv("QT_QPA_PLATFORM", benchScreen.c_str(), 1);
+}
+
 const bool kRegistered = [] {
     RegisterMeasure("startup", 20, Startup);
     RegisterMeasure("start_file_4096", 20, StartWithFile);
     RegisterMeasure("refresh_1m", 10, StartOnAFileOfAMillion);
+    benchmark::RegisterBenchmark("tree_pss_idle", TreeIdle)->Iterations(1);
     return true;
 }();
 

@@ -50,8 +50,8 @@ void ShowAndAwaitNeighbour(ShownForm1& window, int index) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
-// Until the helpers started ahead have said Ready, their memory had: a
-// click or its limit timed beside one starting would share the cores with it.
+// Until the helpers started ahead have said Ready: a click or its limit timed
+// beside one starting would share the cores with it.
 void AwaitSpareDecoders() {
     while (!platform::picture::SpareDecodersReady()) {
         QCoreApplication::processEvents();

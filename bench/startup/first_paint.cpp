@@ -21,6 +21,10 @@ class FirstPaintFilter : public QObject {
             const char* fd = std::getenv("MOSAIVO_FIRST_PAINT_FD");
             const char byte = 1;
             if (fd != nullptr && write(std::atoi(fd), &byte, 1) != 1) std::_Exit(2);
+            if (std::getenv("MOSAIVO_FIRST_PAINT_STAY") != nullptr) {
+                qApp->removeEventFilter(this);
+                return QObject::eventFilter(watched, event);
+            }
             // No teardown: the time up to the paint is what is measured.
             std::_Exit(0);
         }

@@ -29,15 +29,23 @@ std::string DataSubfolder(const std::string& name) {
     return folder;
 }
 
-void UseBenchEnvironment() {
-    const std::string config = DataFolder() + "/offscreen.json";
+std::string OffscreenPlatform(QSize screen) {
+    const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+    const std::string config = DataFolder() + "/offscreen_" + size + ".json";
     QFile file(QString::fromStdString(config));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot write " + config);
-    file.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 3840, "height": 4096,
-                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.write(QStringLiteral(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": %1,
+                   "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   .arg(screen.width())
+                   .arg(screen.height())
+                   .toUtf8());
     file.close();
-    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+    return "offscreen:configfile=" + config;
+}
+
+void UseBenchEnvironment() {
+    setenv("QT_QPA_PLATFORM", OffscreenPlatform({3840, 4096}).c_str(), 1);
     setenv("XDG_DATA_HOME", DataSubfolder("xdg").c_str(), 1);
 }
 

@@ -11,6 +11,10 @@ namespace bench {
 // the data folder so the Delete command's trash is a private one.
 void UseBenchEnvironment();
 
+// The QT_QPA_PLATFORM of the offscreen platform with one screen of `screen`
+// pixels at 96 dpi, its configuration written to the data folder.
+std::string OffscreenPlatform(QSize screen);
+
 // The benchmarks' own folder of generated files (made once, kept between runs).
 std::string DataFolder();
 // The folder `name` inside the data folder, created when missing.

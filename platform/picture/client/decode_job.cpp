@@ -135,7 +135,6 @@ void DecodeJob::readAnswers() {
                     deadline_.start(
                         std::max(std::chrono::milliseconds(1),
                                  decoder_budget::WallClockFor(pixels, baseDeadline_) - elapsed));
-                    emit sizeDeclared();
                     break;
                 }
                 case Kind::Picture:

@@ -21,8 +21,8 @@ namespace platform::picture {
 // file's descriptor goes out with the request once the helper is Ready, the helper's answers come
 // in as the socket turns readable, and a helper that ends without an answer or passes its deadline
 // fails the job. The helper's limits start at the largest picture's and shrink to the picture's
-// once the helper has declared its size, which the deadline grows with. The job says when the size
-// is declared and when it is done; whoever started it (the spare helpers' pool) listens.
+// once the helper has declared its size, which the deadline grows with. The job says when it is
+// done; whoever started it (the spare helpers' pool) listens.
 class DecodeJob : public QObject {
     Q_OBJECT
   public:
@@ -56,8 +56,6 @@ class DecodeJob : public QObject {
     }
 
   signals:
-    // The helper has declared the picture's size: pixelBytes() says it.
-    void sizeDeclared();
     // Finished: with the picture, a failure, or abandoned.
     void done();
 

@@ -24,11 +24,6 @@ inline constexpr int kBaseCpuSeconds = 2;
 // slowest: 34 s for 16384 × 16384.
 inline constexpr std::uint64_t kPixelsPerCpuSecond = std::uint64_t{8} << 20;
 
-// The most picture memory a spare helper keeps ready while it waits for its
-// request: a 4096 × 4096 picture's. Two spares idle with it; more would weigh
-// on the machine for a wait that only the largest pictures have.
-inline constexpr std::uint64_t kMostReadyBytes = std::uint64_t{64} << 20;
-
 inline std::uint64_t MemoryFor(std::uint64_t fileBytes, std::uint64_t declaredPixels) {
     return kBaseMemoryBytes + 2 * fileBytes + declaredPixels * 16;
 }

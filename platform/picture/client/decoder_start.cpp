@@ -49,12 +49,6 @@ bool& TopUpWanted() {
     return wanted;
 }
 
-// The picture memory spares are asked to keep ready.
-std::uint64_t& ExpectedPictureBytes() {
-    static std::uint64_t bytes = 0;
-    return bytes;
-}
-
 // Beside the program in the build folder; under libexec once installed.
 BytePath HelperProgram() {
     if (const auto& program = Overrides<DecoderOverrides>().program) return *program;
@@ -92,12 +86,10 @@ DecoderProcess& ForkServerOf(const BytePath& program) {
     return *server->process;
 }
 
-void SendStart(DecoderProcess& server, int helperSocket, std::uint64_t readyBytes,
-               HelperThreads threads) {
+void SendStart(DecoderProcess& server, int helperSocket, HelperThreads threads) {
     protocol::Message start{};
     start.magic = protocol::kMagic;
     start.kind = protocol::Kind::Start;
-    start.bytes = readyBytes;
     start.threads = threads == HelperThreads::One ? 1 : 0;
     if (!SendPacket(server.socket(),
                     std::string_view(reinterpret_cast<const char*>(&start), sizeof start),
@@ -105,9 +97,9 @@ void SendStart(DecoderProcess& server, int helperSocket, std::uint64_t readyByte
         throw DecoderStartError::Because(ErrnoText(errno));
 }
 
-// Asks the fork server for a helper, which keeps `readyBytes` of picture
-// memory ready; it says Ready on its socket once forked and ready.
-std::unique_ptr<DecoderProcess> NewHelper(const BytePath& program, std::uint64_t readyBytes,
+// Asks the fork server for a helper; it says Ready on its socket once forked
+// and sandboxed.
+std::unique_ptr<DecoderProcess> NewHelper(const BytePath& program,
                                           HelperThreads threads = HelperThreads::EveryCore) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
@@ -116,11 +108,11 @@ std::unique_ptr<DecoderProcess> NewHelper(const BytePath& program, std::uint64_t
     const UniqueFd helperEnd(ends[1]);
     DecoderProcess& server = ForkServerOf(program);
     try {
-        SendStart(server, helperEnd.get(), readyBytes, threads);
+        SendStart(server, helperEnd.get(), threads);
     } catch (const DecoderStartError&) {
         // The server ended since it was last asked: once more with a new one.
         ForkServer().reset();
-        SendStart(ForkServerOf(program), helperEnd.get(), readyBytes, threads);
+        SendStart(ForkServerOf(program), helperEnd.get(), threads);
     }
     return std::make_unique<DecoderProcess>(std::move(viewerEnd));
 }
@@ -142,8 +134,7 @@ void TopUpSpares() {
     TopUpWanted() = false;
     try {
         const BytePath program = HelperProgram();
-        while (Spares().size() < kSpareHelpers)
-            Spares().push_back({program, NewHelper(program, ExpectedPictureBytes())});
+        while (Spares().size() < kSpareHelpers) Spares().push_back({program, NewHelper(program)});
     } catch (const DecodeError&) {
     }
 }
@@ -159,15 +150,11 @@ std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file, HelperThreads t
     } catch (const DecodeError&) {
         helper.reset();  // lost before it was forked (its server ended): a new one
     }
-    // Wanted at once, it has no time to make memory ready.
-    if (!helper) helper = NewHelper(program, 0, threads);
+    if (!helper) helper = NewHelper(program, threads);
     auto job = std::make_unique<DecodeJob>(
         std::move(helper), std::move(file),
         Overrides<DecoderOverrides>().baseDeadline.value_or(decoder_budget::kBaseWallClock));
-    DecodeJob* const started = job.get();
-    QObject::connect(started, &DecodeJob::sizeDeclared, started,
-                     [started] { ExpectPicturesOf(started->pixelBytes()); });
-    if (spared) QObject::connect(started, &DecodeJob::done, started, &StartSparesWhenIdle);
+    if (spared) QObject::connect(job.get(), &DecodeJob::done, job.get(), &StartSparesWhenIdle);
     return job;
 }
 
@@ -182,10 +169,6 @@ void StartSparesWhenIdle() {
     QTimer::singleShot(0, application, [] {
         if (TopUpWanted()) TopUpSpares();
     });
-}
-
-void ExpectPicturesOf(std::uint64_t bytes) {
-    ExpectedPictureBytes() = bytes <= decoder_budget::kMostReadyBytes ? bytes : 0;
 }
 
 bool SpareDecodersReady() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -9,7 +8,6 @@
 #include "platform/core/byte_path.h"
 #include "platform/core/test_seam.h"
 #include "platform/picture/client/decode_job.h"
-#include "platform/picture/client/decoder_budget.h"
 #include "platform/picture/shared/picture_file.h"
 
 namespace platform::picture {
@@ -22,8 +20,7 @@ enum class HelperThreads { EveryCore, One };
 // Starts decoding an opened picture file in a helper. Helpers are forked
 // ahead by the decoder's fork server (started with the first of them, its
 // codecs loaded once) and one is taken here, or forked now when none waits.
-// The spares follow the job: the size it declares is the size they expect,
-// and its end has them replaced. A helper of one thread is always forked
+// The job's end has the spares replaced. A helper of one thread is always forked
 // now: the spares are kept for the pictures shown. Throws DecodeError when
 // no helper can be started.
 std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file,
@@ -36,17 +33,12 @@ void StartSpareDecoders();
 
 // Has the spares taken by StartDecoding replaced once the event loop is idle
 // (at once when there is no application): done after each job, so that
-// a spare making its memory ready never shares the cores with the decode and
-// the drawing of the picture the user waits for.
+// a spare starting never shares the cores with the decode and the drawing of
+// the picture the user waits for.
 void StartSparesWhenIdle();
 
-// Spares started from now on keep ready the memory of a picture of `bytes`
-// bytes (pictures in a folder tend to share a size): each job says so for the
-// size its helper declares. None above decoder_budget::kMostReadyBytes.
-void ExpectPicturesOf(std::uint64_t bytes);
-
-// Whether the spares wanted are started and have each said Ready, their
-// memory had: for measures that must not run beside a spare starting.
+// Whether the spares wanted are started and have each said Ready: for
+// measures that must not run beside a spare starting.
 bool SpareDecodersReady();
 
 // Stops the fork server and the helpers kept waiting, and reaps every helper

@@ -59,7 +59,7 @@ std::optional<HelperStart> ReceiveStart() {
         std::memcpy(&start, packet->bytes.data(), sizeof start);
         if (start.magic != protocol::kMagic || start.kind != protocol::Kind::Start)
             return HelperStart();
-        return HelperStart{std::move(packet->descriptors.front()), {start.bytes, start.threads}};
+        return HelperStart{std::move(packet->descriptors.front()), {start.threads}};
     }
 }
 

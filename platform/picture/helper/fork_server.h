@@ -16,8 +16,7 @@ inline constexpr int kHelperFoundNoViewer = 1;
 
 // What a Start asks of the helper it forks.
 struct HelperOrders {
-    std::uint64_t readyBytes = 0;  // picture memory to keep ready
-    std::uint32_t threads = 0;     // to decode with, 0 for one per usable core
+    std::uint32_t threads = 0;  // to decode with, 0 for one per usable core
 };
 
 // Serves the viewer's Start messages on descriptor 3 until the viewer closes

@@ -2,10 +2,9 @@
 // by the viewer with its end of a SOCK_SEQPACKET socket as descriptor 3 (see
 // decoder_protocol.h), it loads every codec, then forks a helper for each
 // Start. A helper gives up every privilege and enters a seccomp sandbox,
-// makes ready the memory of the picture the Start expects, says Ready, waits
-// for the request with the file's descriptor, says the picture's size and
-// waits for the viewer to fit its limits to it, answers with the pixels or
-// the reason they could not be had, and exits. Its limits are the viewer's
+// says Ready, waits for the request with the file's descriptor, says the
+// picture's size and waits for the viewer to fit its limits to it, answers
+// with the pixels or the reason they could not be had, and exits. Its limits are the viewer's
 // to set, hard and soft alike: the helper can't change them.
 //
 // A helper's exit status: 0 once the answer is sent; 1 when the viewer is gone
@@ -86,8 +85,6 @@ int DecodeOnePicture(const HelperOrders& orders) {
     // started in the middle of it were left beside it for tens of
     // milliseconds on two cores.
     WorkerPool::Shared();
-    // Had while the helper waits, the picture's pages cost its click nothing.
-    KeepImageMemoryReady(static_cast<std::size_t>(orders.readyBytes));
     if (!SayReady()) return kViewerGone;
     const PictureRequest request = ReceiveRequest();
     if (!request.file.valid()) return kBadRequest;

@@ -11,13 +11,12 @@
 // and then, for each Start, forks one helper, a child of the viewer (not of
 // itself), which takes the socket that came with the Start as its own.
 //
-//  viewer → server  Start, with the new helper's end of its socket, in
-//                   `bytes` the size of the picture memory it keeps ready
-//                   (0 for none) and in `threads` how many threads it
-//                   decodes with (0 for one per usable core; 1 where the
-//                   viewer has a helper decoding on every core),
-//  helper → viewer  Ready, its process ID in `bytes`, once it is sandboxed and
-//                   that memory is had, before it reads anything.
+//  viewer → server  Start, with the new helper's end of its socket and in
+//                   `threads` how many threads it decodes with (0 for one
+//                   per usable core; 1 where the viewer has a helper
+//                   decoding on every core),
+//  helper → viewer  Ready, its process ID in `bytes`, once it is sandboxed,
+//                   before it reads anything.
 //  viewer → helper  Request, with the picture file's descriptor (read-only)
 //                   and, right after the header, `bytes` long, the suffix of
 //                   the file's name (lower case, without the dot; empty for
@@ -79,8 +78,8 @@ struct Message {
     std::uint32_t stride;   // Picture: the first image's bytes per row
     std::uint64_t bytes;    // Picture: size of the memfd; Declared: pixels over every image;
                             // Failure: length of the reason;
-                            // Request: length of the suffix; Start: picture memory to
-                            // keep ready; Ready: the helper's process ID
+                            // Request: length of the suffix; Ready: the helper's
+                            // process ID
     std::uint32_t threads;  // Start: threads to decode with, 0 for one per usable core
 };
 

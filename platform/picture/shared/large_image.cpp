@@ -119,36 +119,10 @@ std::unique_ptr<MemoryFilePixels> NewMemoryFilePixels(std::size_t size) {
     return pixels;
 }
 
-// The pixels made ready ahead of their image, until an image of their size
-// takes them. Ready pixels of another size stay until the process ends: the
-// helper that made them answers first and ends then.
-class ReadyPixels {
-  public:
-    void keep(std::unique_ptr<MemoryFilePixels> pixels) {
-        const std::lock_guard lock(mutex_);
-        ready_ = std::move(pixels);
-    }
-    std::unique_ptr<MemoryFilePixels> take(std::size_t size) {
-        const std::lock_guard lock(mutex_);
-        if (!ready_ || ready_->size() != size) return nullptr;
-        return std::move(ready_);
-    }
-
-  private:
-    std::mutex mutex_;
-    std::unique_ptr<MemoryFilePixels> ready_;
-};
-
-ReadyPixels& PixelsMadeReady() {
-    static ReadyPixels ready;
-    return ready;
-}
-
 QImage ImageInMemoryFile(int width, int height, qsizetype bytesPerLine, QImage::Format format) {
     const std::size_t size =
         static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height);
-    std::unique_ptr<MemoryFilePixels> pixels = PixelsMadeReady().take(size);
-    if (!pixels) pixels = NewMemoryFilePixels(size);
+    std::unique_ptr<MemoryFilePixels> pixels = NewMemoryFilePixels(size);
     if (!pixels) return QImage();
     QImage image(pixels->start(), width, height, bytesPerLine, format, FreeMemoryFilePixels,
                  pixels.get());
@@ -160,11 +134,6 @@ QImage ImageInMemoryFile(int width, int height, qsizetype bytesPerLine, QImage::
 }  // namespace
 
 void PlaceLargeImagesInMemoryFiles() { inMemoryFiles = true; }
-
-void KeepImageMemoryReady(std::size_t bytes) {
-    if (inMemoryFiles && bytes >= kMapSeparatelyFrom)
-        PixelsMadeReady().keep(NewMemoryFilePixels(bytes));
-}
 
 UniqueFd TakeMemoryFile(QImage& image) {
     // A second copy would keep the writable mapping alive.

@@ -20,12 +20,6 @@ QImage NewLargeImage(int width, int height, QImage::Format format);
 // stand-in, RLIMIT_DATA, as private memory does.
 void PlaceLargeImagesInMemoryFiles();
 
-// Makes the memory file of the next large image of exactly `bytes` bytes
-// now, every page had, for a process that can spare the time before it knows
-// its image (a helper waiting for its request). Nothing for a size below
-// that of large images, or when memory runs out; the image is made as usual.
-void KeepImageMemoryReady(std::size_t bytes);
-
 // The memory file holding exactly `image`'s pixels, taken out of it: valid
 // when NewLargeImage put them in one and `image` is their only copy, which is
 // then null, its writable mapping gone (so the file can be sealed against

@@ -15,10 +15,10 @@
 #include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/core/failure.h"
 #include "platform/picture/client/decode_ahead.h"
+#include "platform/picture/client/decoder_budget.h"
 #include "platform/picture/client/decoder_start.h"
 #include "platform/picture/client/load_picture.h"
 #include "platform/picture/shared/picture_limits.h"
@@ -131,36 +131,6 @@ TEST(DismissedDecoders, AreReapedWithoutWaitingForTheNextPicture) {
     const std::string file = folder.write("a.bmp", picturetest::SolidBmp(3, 2, kColour));
     ASSERT_EQ(platform::picture::LoadPicture(file).size(), QSize(3, 2));
     EXPECT_TRUE(QTest::qWaitFor([] { return Zombies().empty(); }, 10'000));
-}
-
-// Each spare is asked to keep ready the memory of the picture last declared
-// (by a real helper here), or of the size expected, but never more than a
-// spare may hold while it waits.
-TEST(SpareDecoders, KeepReadyTheMemoryOfThePictureLastDeclared) {
-    namespace budget = platform::picture::decoder_budget;
-    testsupport::TempFolder folder;
-    const std::string file = folder.write("a.bmp", picturetest::SolidBmp(5, 4, kColour));
-    ASSERT_EQ(platform::picture::LoadPicture(file).size(), QSize(5, 4));
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> expectedThenAsked = {
-        {0, 5 * 4 * 4},  // as declared
-        {std::uint64_t{1} << 20, std::uint64_t{1} << 20},
-        {budget::kMostReadyBytes, budget::kMostReadyBytes},
-        {budget::kMostReadyBytes + 1, 0}};
-    setenv("MOSAIVO_FAKE_DECODER", "tells_ready_bytes", 1);
-    const ScopedOverride<DecoderOverrides> fake(
-        {.program = kFakeDecoder, .baseDeadline = std::nullopt});
-    for (const auto& [expected, asked] : expectedThenAsked) {
-        if (expected != 0) platform::picture::ExpectPicturesOf(expected);
-        StopSpareDecoder();  // those started already were told of the size before
-        platform::picture::StartSparesWhenIdle();
-        ASSERT_TRUE(QTest::qWaitFor(platform::picture::SpareDecodersReady, 10'000));
-        const std::string message = FailureOf(file);
-        EXPECT_NE(message.find(": ready " + std::to_string(asked) + "."), std::string::npos)
-            << message;
-    }
-    unsetenv("MOSAIVO_FAKE_DECODER");
-    platform::picture::ExpectPicturesOf(0);
-    StopSpareDecoder();
 }
 
 // A helper's memory and CPU limits are hard as well as soft, so nothing it

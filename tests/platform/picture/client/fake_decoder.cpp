@@ -81,7 +81,7 @@ void AnswerPicture(std::uint64_t claimedBytes, std::size_t memfdBytes, bool seal
     Send(packet.data(), packet.size(), Pixels(memfdBytes, sealed));
 }
 
-int Misbehave(const platform::picture::helper::HelperOrders& orders) {
+int Misbehave(const platform::picture::helper::HelperOrders&) {
     if (!platform::picture::helper::SayReady()) return 1;
     char request[64];
     if (recv(kSocket, request, sizeof request, 0) <= 0) return 2;
@@ -99,8 +99,6 @@ int Misbehave(const platform::picture::helper::HelperOrders& orders) {
     if (mode == "format_too_long")
         AnswerPicture(kBytes, kBytes, true, std::string(protocol::kMaxFormatBytes + 1, 'F'));
     if (mode == "ends_without_answer") return 0;
-    // The memory its Start asked it to keep ready, as its failure.
-    if (mode == "tells_ready_bytes") Fail("ready " + std::to_string(orders.readyBytes));
     if (mode == "tells_limits") {
         // Its limits as the request found them, then once a 4 × 4 picture
         // is declared and allowed, as its failure.

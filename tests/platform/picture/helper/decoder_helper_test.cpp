@@ -281,35 +281,21 @@ TEST_F(DecoderHelper, StartedAsRootHoldsNoCapabilityAndStillDecodes) {
               platform::picture::DecodePicture(QByteArray::fromStdString(bytes), "here"));
 }
 
-// A helper waiting for its request has the memory of the picture its Start
-// expects; a picture of that size is decoded into it, one of another size
-// into memory of its own. Both come back as decoded in process.
-TEST_F(DecoderHelper, DecodesIntoTheMemoryMadeReadyWhenThePictureFitsIt) {
+// A helper waiting for its request (a spare, for the next click) costs its
+// own pages only: no picture memory made ahead, and little written since its
+// fork, the codecs staying shared with the server. The picture's memory is
+// had once the request comes, and the picture is the one decoded in process.
+TEST_F(DecoderHelper, WaitsForItsRequestOnItsOwnPagesOnly) {
     constexpr int kSide = 1024;  // large enough for a memory file of its own
-    constexpr std::uint64_t kPictureBytes = std::uint64_t{kSide} * kSide * 4;
     const std::string bytes = SolidBmp(kSide, kSide, kColour);
     const platform::UniqueFd file(open(folder_.write("p", bytes).c_str(), O_RDONLY));
-    const QImage expected =
-        platform::picture::DecodePicture(QByteArray::fromStdString(bytes), "here");
-    struct Case {
-        std::uint64_t readyBytes;
-        std::size_t filesReady;
-        bool decodedIntoThem;
-    };
-    for (const Case& test :
-         {Case{kPictureBytes, 1, true}, Case{kPictureBytes * 2, 1, false}, Case{0, 0, false}}) {
-        SCOPED_TRACE(test.readyBytes);
-        ASSERT_EQ(lseek(file.get(), 0, SEEK_SET), 0);  // the helpers share its offset
-        const DecoderAnswer answer =
-            RunDecoder(kHelper, file.get(), {.readyBytes = test.readyBytes});
-        ASSERT_TRUE(answer.final && answer.final->kind == protocol::Kind::Picture) << answer.reason;
-        ASSERT_EQ(answer.readyFiles.size(), test.filesReady);
-        struct stat pixels {};
-        ASSERT_EQ(fstat(answer.pixels.get(), &pixels), 0);
-        EXPECT_EQ(test.filesReady == 1 && answer.readyFiles.front() == pixels.st_ino,
-                  test.decodedIntoThem);
-        EXPECT_EQ(MappedPicture(answer), expected);
-    }
+    const DecoderAnswer answer = RunDecoder(kHelper, file.get());
+    EXPECT_TRUE(answer.readyFiles.empty());
+    // A few hundred KiB here; a picture kept ready would be megabytes.
+    EXPECT_LT(answer.readyOwnBytes, std::uint64_t{16} << 20);
+    ASSERT_TRUE(answer.final && answer.final->kind == protocol::Kind::Picture) << answer.reason;
+    EXPECT_EQ(MappedPicture(answer),
+              platform::picture::DecodePicture(QByteArray::fromStdString(bytes), "here"));
 }
 
 // A helper waits for its request with the threads it decodes with: one per

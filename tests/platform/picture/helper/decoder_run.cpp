@@ -61,13 +61,24 @@ std::vector<ino_t> MappedPixelFiles(pid_t pid) {
     return files;
 }
 
+// The private dirty pages of `pid`, in bytes: those it wrote since its fork.
+std::uint64_t OwnBytes(pid_t pid) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);) {
+        std::istringstream fields(line);
+        std::string name;
+        std::uint64_t kilobytes = 0;
+        if (fields >> name >> kilobytes && name == "Private_Dirty:") return kilobytes * 1024;
+    }
+    return 0;
+}
+
 // The helper the server forks for a Start, by the process ID it says Ready
 // with; -1 when it says nothing.
 pid_t StartHelper(int server, platform::UniqueFd helperEnd, int ourEnd, const DecoderRun& run) {
     protocol::Message start{};
     start.magic = protocol::kMagic;
     start.kind = protocol::Kind::Start;
-    start.bytes = run.readyBytes;
     start.threads = run.threads;
     if (!platform::SendPacket(server,
                               std::string_view(reinterpret_cast<const char*>(&start), sizeof start),
@@ -116,6 +127,7 @@ DecoderAnswer RunDecoder(const std::string& helper, int file, const DecoderRun& 
     const pid_t helperPid = StartHelper(server.get(), std::move(theirs), ours.get(), run);
     if (helperPid > 0) {
         answer.readyFiles = MappedPixelFiles(helperPid);
+        answer.readyOwnBytes = OwnBytes(helperPid);
         std::ifstream status("/proc/" + std::to_string(helperPid) + "/status");
         answer.readyStatus.assign(std::istreambuf_iterator<char>(status), {});
         if (platform::SendPacket(ours.get(),

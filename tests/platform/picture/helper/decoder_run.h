@@ -20,18 +20,18 @@ struct DecoderAnswer {
     platform::UniqueFd pixels;                                  // of a Picture
     int status = 0;                                             // as waitpid gives it
     // The inodes of the pixel memory files the helper had mapped when it said
-    // Ready.
+    // Ready, and the bytes it had written of its own (not shared with the
+    // server it was forked from) then.
     std::vector<ino_t> readyFiles;
+    std::uint64_t readyOwnBytes = 0;
     // Its /proc/<pid>/status as it said Ready: what it holds once sandboxed.
     std::string readyStatus;
 };
 
-// How the conversation goes: the Start asks for `readyBytes` of picture
-// memory kept ready and decoding on `threads` threads; `rawRequest`, when set, is sent in place of
-// the Request; a Declared is answered with Allowed, as the viewer does, unless `withholdAllowance`:
-// the conversation then ends there.
+// How the conversation goes: the Start asks for decoding on `threads` threads; `rawRequest`, when
+// set, is sent in place of the Request; a Declared is answered with Allowed, as the viewer does,
+// unless `withholdAllowance`: the conversation then ends there.
 struct DecoderRun {
-    std::uint64_t readyBytes = 0;
     std::uint32_t threads = 0;
     std::optional<std::string> rawRequest = std::nullopt;
     bool withholdAllowance = false;
