@@ -102,7 +102,7 @@ void Form1::MountWatch_Change() {
         DriveList().reloadDrives();
         // Unmounted, or another file system mounted over it: the shown folder
         // is no longer the one read.
-        if (!folderWatch_->stillWatchesItsPath())
+        if (!folderWatch_->followMounts())
             moveToNearestFolder();
         else if (DriveList().drive().empty())
             DriveList().setDrive(DirList().path());

@@ -95,6 +95,16 @@ bool FolderWatch::stillWatchesItsPath() const {
     return stat(folder_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
 }
 
+bool FolderWatch::followMounts() {
+    struct stat info {};
+    if (stat(folder_.c_str(), &info) != 0 || info.st_dev != device_) return false;
+    if (info.st_ino != inode_) {
+        folderLeft_ = true;
+        schedule();
+    }
+    return true;
+}
+
 std::set<std::string> FolderWatch::takeTouched() {
     if (inotify_.valid()) readEvents();
     gathered_.written.clear();

@@ -76,6 +76,12 @@ class FolderWatch : public QObject {
     // True while folder() still names the folder watched, not another one
     // mounted over it or put in its place.
     bool stillWatchesItsPath() const;
+    // After the mounts changed: false when folder() is gone or now on another
+    // file system (unmounted, or one mounted over it), which the program
+    // leaves. Another folder of the same file system in its place (put there
+    // or bind-mounted) is followed as any folder put in its place: read
+    // afresh, the selection kept by name.
+    bool followMounts();
     // The names touched up to now, the events the kernel has queued
     // included, taken out of the next report with all it would have said of
     // them: after changing the folder itself the program brings its lists up

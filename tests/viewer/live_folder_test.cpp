@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QScopeGuard>
 #include <QTest>
 #include <cerrno>
 #include <cstdio>
@@ -206,6 +207,29 @@ TEST_F(LiveFolderTest, AnotherFolderPutInPlaceOfTheShownOneIsReadWithTheSelectio
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"b.bmp", "c.bmp"}));
     EXPECT_EQ(form_->FileList().fileName(), "b.bmp");
     EXPECT_TRUE(tiledWith(repainted));
+}
+
+TEST_F(LiveFolderTest, ADriveMountedElsewhereWhileTheShownFolderIsReplacedKeepsTheSelection) {
+    const std::string sub = folder_.makeFolder("sub");
+    const std::string stick = folder_.makeFolder("stick");
+    SaveTexture(folder_, "sub/b.bmp", red_);
+    start(sub);
+    clickEntry(0);
+    if (mount("mosaivo-test", stick.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root: " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] { umount2(stick.c_str(), MNT_DETACH); });
+    // The drives are told of the mount while the folder's replacement is
+    // still settling.
+    QTest::qWait(100);
+    const QImage repainted = DistinctTexture(7, 4);
+    InAnotherProcess([&] {
+        ASSERT_EQ(rename(sub.c_str(), folder_.file("sub.old").c_str()), 0);
+        folder_.makeFolder("sub");
+        SaveTexture(folder_, "sub/b.bmp", repainted);
+    });
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return form_->windowTitle() == FileTitle(sub + "/b.bmp", 7, 4); }, kSettleMs));
+    EXPECT_EQ(form_->FileList().fileName(), "b.bmp");
 }
 
 bool DriveListed(platform::DriveListBox& drives, const std::string& mountPoint) {
