@@ -68,9 +68,8 @@ void TreeWith4096(benchmark::State& state, int count) {
                !platform::picture::SpareDecodersReady())
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         const double picture = 4096.0 * 4096.0 * 4;
-        const double limit =
-            (1 + static_cast<double>(ahead)) * picture +
-            static_cast<double>(window.form().surface().backingImage().sizeInBytes());
+        const double limit = (1 + static_cast<double>(ahead)) * picture +
+                             static_cast<double>(window.clientSizedImage().sizeInBytes());
         const double held = TreeBytes();
         state.counters["tree_mb"] = held / (1 << 20);
         ReportRatio(state, "decoded+window", 1.3, held, limit);
@@ -88,7 +87,7 @@ void Resident8192(benchmark::State& state, const std::string& folder) {
         QApplication::processEvents();
         const double added = HeldBytes() - before;
         const double limit =
-            8192.0 * 8192.0 * 4 + window.form().surface().backingImage().sizeInBytes();
+            8192.0 * 8192.0 * 4 + static_cast<double>(window.clientSizedImage().sizeInBytes());
         state.counters["added_mb"] = added / (1 << 20);
         ReportRatio(state, "decoded+window", 1.3, added, limit);
     }

@@ -68,35 +68,40 @@ void FailOnTrouble(benchmark::State& state, const ShownForm1& window) {
 // eight cores or more.
 double TileGoalAgainstMemset() { return platform::UsableCores() >= 8 ? 0.5 : 1.0; }
 
-// TileBackground on a 4K client area whose backing image is already complete.
+// TileBackground on a 4K client area, until its paint has put the tiles in the
+// window's pixels.
 void Tile(benchmark::State& state, QSize texture) {
     const std::string folder = OnePictureFolder(
         "tile_" + std::to_string(texture.width()) + "x" + std::to_string(texture.height()), texture,
         "BMP", "bmp");
     ShownForm1 window(folder, k4k);
     window.show(0);
-    QImage& backing = window.form().surface().backingImage();
-    RunPaired(state, [&] { window.form().TileBackground(); },
-              {{"memset", TileGoalAgainstMemset(), [&] { MemsetImage(backing, 0x5a); }},
-               {"fill_all", 1.3, [&] { FillImageOnAllThreads(backing, 0x5a); }}});
+    QImage frame = window.clientSizedImage();
+    RunPaired(state,
+              [&] {
+                  window.form().TileBackground();
+                  QApplication::processEvents();
+              },
+              {{"memset", TileGoalAgainstMemset(), [&] { MemsetImage(frame, 0x5a); }},
+               {"fill_all", 1.3, [&] { FillImageOnAllThreads(frame, 0x5a); }}});
     FailOnTrouble(state, window);
 }
 
-// The tiles reaching the window: the surface's pending paint, as the event
-// loop runs it after a handler, copies the backing image to the window's
-// backing store and flushes it.
+// The tiles reaching the window again, as after an expose: the surface's
+// pending paint, as the event loop runs it after a handler, copies the tiles
+// to the window's backing store and flushes it.
 void Present(benchmark::State& state) {
     ShownForm1 window(OnePictureFolder("tile_64x64", {64, 64}, "BMP", "bmp"), k4k);
     window.show(0);
-    const QImage& backing = window.form().surface().backingImage();
+    const QImage frame = window.clientSizedImage();
     std::vector<unsigned char> copy;
-    CopyImageBytes(backing, copy);
+    CopyImageBytes(frame, copy);
     RunPaired(state,
               [&] {
                   window.form().surface().refresh();
                   QApplication::processEvents();
               },
-              {{"memcpy", 1.2, [&] { CopyImageBytes(backing, copy); }}});
+              {{"memcpy", 1.2, [&] { CopyImageBytes(frame, copy); }}});
     FailOnTrouble(state, window);
 }
 

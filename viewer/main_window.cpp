@@ -204,19 +204,26 @@ void Form1::TileBackground() {
     // a tile than the client's size is ever on screen.
     const QSize client = surface().deviceSize();
     showZoomedView(client.expandedTo({1, 1}));
-    picImage().refresh(client);
     // Tiles are laid in device pixels, the texture at its true resolution on
     // any screen; the frame around the preview is placed in the window's units.
     tileWidth_ = ToInt16(picImage().deviceSize().width());
     tileHeight_ = ToInt16(picImage().deviceSize().height());
     if (tileWidth_ < 2) {
+        // No tiles: those drawn before stay, as pixels, not as the tiles of a
+        // picture the preview no longer shows.
+        surface().keepAsPixels();
+        picImage().refresh(client);
         updateStatusBar();
         return;
     }
+    // The surface lets go of the preview's last backing image first, so the
+    // preview draws its new one over the same pages.
+    surface().clearBackground();
+    picImage().refresh(client);
     showShape(false);
     const TilePlan plan = MakeTilePlan(tileWidth_, tileHeight_, static_cast<float>(client.width()),
                                        static_cast<float>(client.height()));
-    DrawTilePlan(surface().backingImage(), picImage().backingImage(), plan);
+    DrawTilePlan(surface(), picImage().backingImage(), plan);
     surface().refresh();
     const FrameSize frame = MakeFrameSize(tileWidth_, tileHeight_, devicePixelRatio());
     Shape1().width = frame.width;

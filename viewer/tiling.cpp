@@ -1,13 +1,12 @@
 #include "viewer/tiling.h"
 
-#include "platform/forms/bitblt.h"
+#include <utility>
 
 namespace viewer {
 
-void DrawTilePlan(QImage& destination, const QImage& tile, const TilePlan& plan) {
+void DrawTilePlan(platform::Surface& surface, QImage tile, const TilePlan& plan) {
     if (plan.empty()) return;
-    platform::BlitTileGrid(destination, tile, plan.tileWidth, plan.tileHeight, plan.columns,
-                           plan.rows);
+    surface.drawTiles(std::move(tile), plan.tileWidth, plan.tileHeight, plan.columns, plan.rows);
 }
 
 }  // namespace viewer

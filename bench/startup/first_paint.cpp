@@ -18,12 +18,14 @@ class FirstPaintFilter : public QObject {
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && (!target_ || watched == target_) && ready_()) {
+            // The paint itself counts: it is what puts the pixels in the window.
+            watched->event(event);
             const char* fd = std::getenv("MOSAIVO_FIRST_PAINT_FD");
             const char byte = 1;
             if (fd != nullptr && write(std::atoi(fd), &byte, 1) != 1) std::_Exit(2);
             if (std::getenv("MOSAIVO_FIRST_PAINT_STAY") != nullptr) {
                 qApp->removeEventFilter(this);
-                return QObject::eventFilter(watched, event);
+                return true;
             }
             // No teardown: the time up to the paint is what is measured.
             std::_Exit(0);

@@ -5,8 +5,8 @@
 
 namespace bench {
 
-// Makes the first paint event of any widget of this process end it at once,
-// after one byte to the descriptor named by MOSAIVO_FIRST_PAINT_FD: the parent
+// Makes the first paint event of any widget of this process end it once the
+// widget has painted, after one byte to the descriptor named by MOSAIVO_FIRST_PAINT_FD: the parent
 // times start-up up to there. With MOSAIVO_FIRST_PAINT_STAY set the process
 // runs on after the byte instead, for the parent to see what it holds once
 // shown. Call after QApplication exists.

@@ -39,6 +39,12 @@ void ShownForm1::show(int index) {
     form_->FileList_Click();
 }
 
+QImage ShownForm1::clientSizedImage() const {
+    QImage image(form_->surface().deviceSize(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    return image;
+}
+
 std::string ShownForm1::trouble() const {
     if (beeps_ == 0 && messages_ == 0) return {};
     return std::to_string(beeps_) + " beeps and " + std::to_string(messages_) +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QSize>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ class ShownForm1 {
     void listEveryPicture();
     // Selects entry `index` of the file list and shows it, as a click does.
     void show(int index);
+    // A new image as large as the client area in device pixels: the one
+    // window-sized surface a limit allows.
+    QImage clientSizedImage() const;
     // Empty when nothing went wrong, else what did.
     std::string trouble() const;
 

@@ -68,21 +68,26 @@ bool BitBlt(QImage& destination, int x, int y, int width, int height, const QIma
     return true;
 }
 
+bool TileGridFills(QSize area, const QImage& source, int tileWidth, int tileHeight, int columns,
+                   int rows) {
+    if (tileWidth <= 0 || tileHeight <= 0) return false;
+    // A source smaller than a tile leaves gaps between the copies, unless it
+    // holds all of the one tile the area has room for that way.
+    return int64_t{columns} * tileWidth >= area.width() &&
+           int64_t{rows} * tileHeight >= area.height() &&
+           source.width() >= std::min(tileWidth, area.width()) &&
+           source.height() >= std::min(tileHeight, area.height());
+}
+
 void BlitTileGrid(QImage& destination, const QImage& source, int tileWidth, int tileHeight,
                   int columns, int rows) {
     if (tileWidth <= 0 || tileHeight <= 0 || columns <= 0 || rows <= 0) return;
     if (!Is32Bit(destination) || !Is32Bit(source)) return;
-    // Tiles past the source's own size copy nothing from there; the copied
-    // part of a tile is what lies inside the source.
-    const int copyWidth = std::min(tileWidth, source.width());
-    const int copyHeight = std::min(tileHeight, source.height());
     const int coveredWidth = std::min(destination.width(), columns * tileWidth);
     const int coveredHeight = std::min(destination.height(), rows * tileHeight);
-    if (copyWidth <= 0 || copyHeight <= 0 || coveredWidth <= 0 || coveredHeight <= 0) return;
-    // A source smaller than a tile leaves gaps between the copies, unless it
-    // holds all of the one tile the destination has room for that way.
-    if (copyWidth < std::min(tileWidth, coveredWidth) ||
-        copyHeight < std::min(tileHeight, coveredHeight)) {
+    if (coveredWidth <= 0 || coveredHeight <= 0 || source.isNull()) return;
+    if (!TileGridFills({coveredWidth, coveredHeight}, source, tileWidth, tileHeight, columns,
+                       rows)) {
         // The gaps keep what was there: copy tile by tile.
         for (int column = 0; column < columns; ++column)
             for (int row = 0; row < rows; ++row)
@@ -90,34 +95,61 @@ void BlitTileGrid(QImage& destination, const QImage& source, int tileWidth, int 
                        source, 0, 0, SRCCOPY);
         return;
     }
-    uchar* const bits = destination.bits();
+    BlitTileGridPart(destination, {0, 0}, source, tileWidth, tileHeight,
+                     QRect(0, 0, coveredWidth, coveredHeight));
+}
+
+void BlitTileGridPart(QImage& destination, QPoint at, const QImage& source, int tileWidth,
+                      int tileHeight, const QRect& part) {
+    if (tileWidth <= 0 || tileHeight <= 0 || part.left() < 0 || part.top() < 0) return;
+    if (!Is32Bit(destination) || !Is32Bit(source)) return;
+    const QRect target = QRect(at, part.size()) & destination.rect();
+    // A source smaller than the tile repeats at its own size: never read
+    // beyond it, and no repeat where the part stays within it.
+    const int periodX = std::min(tileWidth, source.width());
+    const int periodY = std::min(tileHeight, source.height());
+    if (target.isEmpty() || periodX <= 0 || periodY <= 0) return;
+    // The grid position of the target's top-left pixel.
+    const QPoint first = part.topLeft() + (target.topLeft() - at);
+    uchar* const bits = destination.bits() + static_cast<size_t>(target.x()) * kPixelBytes;
     const size_t stride = static_cast<size_t>(destination.bytesPerLine());
-    const size_t rowBytes = static_cast<size_t>(coveredWidth) * kPixelBytes;
-    const size_t tileBytes = static_cast<size_t>(tileWidth) * kPixelBytes;
+    const size_t rowBytes = static_cast<size_t>(target.width()) * kPixelBytes;
+    const size_t periodBytes = static_cast<size_t>(periodX) * kPixelBytes;
+    const size_t phaseBytes = static_cast<size_t>(first.x() % periodX) * kPixelBytes;
     // Rows a tile's height apart are alike. Each run of rows copies each of
     // its kinds of row to every row of that kind, from the source's row, or
     // for a narrow tile from a row of its own that repeats the tile's row
-    // along it (built once, it stays in the cache).
-    ForEachRowRun(coveredHeight, static_cast<size_t>(coveredHeight) * rowBytes, kBytesPerRun,
+    // along it from the part's first column (built once, it stays in the cache).
+    ForEachRowRun(target.height(), static_cast<size_t>(target.height()) * rowBytes, kBytesPerRun,
                   [&](int begin, int end) {
                       std::vector<uchar> pattern;
-                      for (int first = begin; first < std::min(end, begin + tileHeight); ++first) {
-                          const uchar* piece = source.constScanLine(first % tileHeight);
-                          size_t pieceBytes = std::min(tileBytes, rowBytes);
-                          if (pieceBytes < kWidePieceBytes) {
+                      for (int kind = begin; kind < std::min(end, begin + periodY); ++kind) {
+                          const uchar* piece = source.constScanLine((first.y() + kind) % periodY);
+                          size_t pieceBytes = periodBytes;
+                          size_t phase = phaseBytes;
+                          if (pieceBytes < kWidePieceBytes && rowBytes > pieceBytes - phase) {
                               pattern.resize(rowBytes);
-                              std::memcpy(pattern.data(), piece, pieceBytes);
-                              for (size_t filled = pieceBytes; filled < rowBytes; filled *= 2)
+                              // The tile's row rotated to start at the phase, then doubled.
+                              size_t filled = pieceBytes - phase;
+                              std::memcpy(pattern.data(), piece + phase, filled);
+                              const size_t wrapped = std::min(phase, rowBytes - filled);
+                              std::memcpy(pattern.data() + filled, piece, wrapped);
+                              filled += wrapped;
+                              for (; filled < rowBytes; filled *= 2)
                                   std::memcpy(pattern.data() + filled, pattern.data(),
                                               std::min(filled, rowBytes - filled));
                               piece = pattern.data();
                               pieceBytes = rowBytes;
+                              phase = 0;
                           }
-                          for (int row = first; row < end; row += tileHeight) {
-                              uchar* const line = bits + static_cast<size_t>(row) * stride;
-                              for (size_t at = 0; at < rowBytes; at += pieceBytes)
-                                  std::memcpy(line + at, piece,
-                                              std::min(pieceBytes, rowBytes - at));
+                          for (int row = kind; row < end; row += periodY) {
+                              uchar* const line =
+                                  bits + static_cast<size_t>(target.y() + row) * stride;
+                              for (size_t done = 0, from = phase; done < rowBytes; from = 0) {
+                                  const size_t count = std::min(pieceBytes - from, rowBytes - done);
+                                  std::memcpy(line + done, piece + from, count);
+                                  done += count;
+                              }
                           }
                       }
                   });

@@ -24,4 +24,19 @@ bool BitBlt(QImage& destination, int x, int y, int width, int height, const QIma
 void BlitTileGrid(QImage& destination, const QImage& source, int tileWidth, int tileHeight,
                   int columns, int rows);
 
+// Whether that grid fills `area` (from the grid's first tile on) with copies
+// of `source`: as many tiles as cover it, and the source holding every pixel
+// of a tile that falls in it (a source smaller than the tile leaves gaps
+// between the copies, but not in an area no larger than one tile).
+bool TileGridFills(QSize area, const QImage& source, int tileWidth, int tileHeight, int columns,
+                   int rows);
+
+// The pixels an endless grid of such tiles has within `part` (in the grid's
+// own coordinates, its first tile at (0, 0)), copied to `at` of
+// `destination`, clipped to it. Where the source is smaller than the tile,
+// `part` must stay within the source's share of a tile, as for an area the
+// grid fills.
+void BlitTileGridPart(QImage& destination, QPoint at, const QImage& source, int tileWidth,
+                      int tileHeight, const QRect& part);
+
 }  // namespace platform

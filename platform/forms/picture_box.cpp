@@ -1,6 +1,7 @@
 #include "platform/forms/picture_box.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <cstddef>
 
 #include "platform/core/row_runs.h"
@@ -118,8 +119,13 @@ void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // Pixel for pixel, unscaled.
     painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    painter.fillRect(QRect(QPoint(0, 0), deviceSize()), background());
-    if (!shown().isNull()) painter.drawImage(0, 0, shown());
+    const QImage& image = shown();
+    // The background only where the picture leaves it to show: under a
+    // picture with alpha, and beside one smaller than the box.
+    QRegion bare(QRect(QPoint(0, 0), deviceSize()));
+    if (!image.isNull() && !image.hasAlphaChannel()) bare -= image.rect();
+    for (const QRect& part : bare) painter.fillRect(part, background());
+    if (!image.isNull()) painter.drawImage(0, 0, image);
 }
 
 }  // namespace platform

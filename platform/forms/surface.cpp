@@ -3,10 +3,12 @@
 #include <QBackingStore>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/worker_pool.h"
 #include "platform/forms/bitblt.h"
@@ -50,16 +52,40 @@ QColor Surface::background() const { return palette().color(QPalette::Window); }
 QSize Surface::deviceSize() const { return DevicePixelsCovering(size(), devicePixelRatio()); }
 
 QImage& Surface::backingImage() {
+    const std::optional<Tiles> tiles = std::exchange(tiles_, std::nullopt);
     if (backing_.size() != fitted_) {
         // Page faults in 2 MiB steps, on all the cores: a 4K image is quickly made.
         backing_ = picture::NewLargeImage(fitted_.width(), fitted_.height(), QImage::Format_RGB32);
         plain_ = true;
     }
-    if (plain_) {
+    if (plain_ || tiles) {
         picture::FillOnAllCores(backing_, background().rgb());
         plain_ = false;
     }
+    if (tiles)
+        BlitTileGridPart(backing_, {0, 0}, tiles->tile, tiles->width, tiles->height,
+                         QRect({0, 0}, tiles->covered));
     return backing_;
+}
+
+void Surface::clearBackground() {
+    tiles_.reset();
+    plain_ = true;
+}
+
+void Surface::drawTiles(QImage tile, int tileWidth, int tileHeight, int columns, int rows) {
+    if (!TileGridFills(fitted_, tile, tileWidth, tileHeight, columns, rows)) {
+        BlitTileGrid(backingImage(), tile, tileWidth, tileHeight, columns, rows);
+        return;
+    }
+    // The tiles are all there is to the drawing: no pixels of its own.
+    backing_ = QImage();
+    plain_ = false;
+    tiles_ = Tiles{std::move(tile), tileWidth, tileHeight, fitted_};
+}
+
+void Surface::keepAsPixels() {
+    if (tiles_) backingImage();
 }
 
 // Marks the whole surface for the next paint rather than painting now: the
@@ -68,13 +94,21 @@ QImage& Surface::backingImage() {
 // instead of a full 4K copy for each change.
 void Surface::refresh() { update(); }
 
-bool Surface::copyIntoWindowPixels(const QRegion& region) {
+QRect Surface::drawn() const {
+    if (plain_) return {};
+    return tiles_ ? QRect({0, 0}, tiles_->covered) : backing_.rect();
+}
+
+bool Surface::copyIntoWindowPixels(const QRegion& region, QPainter& painter) {
     const qreal ratio = devicePixelRatio();
     QBackingStore* const store = backingStore();
     QPaintDevice* const device = store ? store->paintDevice() : nullptr;
     // At a fractional ratio the surface's own edges may fall inside device
-    // pixels; a painter clips them as the toolkit rounds them.
-    if (!device || device->devType() != QInternal::Image || !IsWholeRatio(ratio)) return false;
+    // pixels; a painter clips them as the toolkit rounds them. A painter
+    // also draws what is grabbed or rendered elsewhere than the window.
+    if (!device || device != painter.paintEngine()->paintDevice() ||
+        device->devType() != QInternal::Image || !IsWholeRatio(ratio))
+        return false;
     auto& pixels = *static_cast<QImage*>(device);
     // Shared pixels would be copied on the first write, away from the window.
     if (pixels.devicePixelRatio() != ratio || !pixels.isDetached() ||
@@ -84,20 +118,27 @@ bool Surface::copyIntoWindowPixels(const QRegion& region) {
     // At a whole ratio the surface starts on a whole device pixel of the window.
     const QPoint origin = mapTo(window(), QPoint(0, 0)) * ratio;
     for (const QRect& part : region) {
-        const QRect exposed = DevicePixelsOf(part, ratio) & backing_.rect();
-        BitBlt(pixels, exposed.x() + origin.x(), exposed.y() + origin.y(), exposed.width(),
-               exposed.height(), backing_, exposed.x(), exposed.y(), SRCCOPY);
+        const QRect exposed = DevicePixelsOf(part, ratio) & drawn();
+        if (tiles_)
+            BlitTileGridPart(pixels, origin + exposed.topLeft(), tiles_->tile, tiles_->width,
+                             tiles_->height, exposed);
+        else
+            BitBlt(pixels, exposed.x() + origin.x(), exposed.y() + origin.y(), exposed.width(),
+                   exposed.height(), backing_, exposed.x(), exposed.y(), SRCCOPY);
     }
     return true;
 }
 
 void Surface::paintEvent(QPaintEvent* event) {
-    // Only the exposed part: a plain copy of the backing image's pixels. A
-    // painter copies a 4K frame a row at a time through the cache; straight
-    // into the window's pixels it goes out on all the cores, past the cache.
-    const bool copied = !plain_ && copyIntoWindowPixels(event->region());
-    const qreal ratio = devicePixelRatio();
     QPainter painter(this);
+    // Only the exposed part: a plain copy of the drawing's pixels. A painter
+    // copies a 4K frame a row at a time through the cache; straight into the
+    // window's pixels it goes out on all the cores, past the cache.
+    const bool copied = !plain_ && copyIntoWindowPixels(event->region(), painter);
+    // Tiles the window's pixels can't take straight are drawn on the backing
+    // image once, which the painter then copies.
+    if (!copied && tiles_) backingImage();
+    const qreal ratio = devicePixelRatio();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     // The backing image is drawn pixel for pixel, unscaled.
     painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
@@ -105,10 +146,11 @@ void Surface::paintEvent(QPaintEvent* event) {
     if (plain_) {
         painter.fillRect(exposed, background());
     } else {
-        const QRect shown = exposed & backing_.rect();
+        const QRect shown = exposed & drawn();
         if (!copied) painter.drawImage(shown.topLeft(), backing_, shown);
-        if (exposed != shown)
-            painter.fillRect(QRegion(exposed).subtracted(shown).boundingRect(), background());
+        // Beyond the drawing, on one side or two.
+        for (const QRect& beyond : QRegion(exposed).subtracted(shown))
+            painter.fillRect(beyond, background());
     }
     if (shape_.visible) {
         // The shape is placed in the window's units, as the toolkit scales them.
@@ -129,7 +171,10 @@ void Surface::fitBackingImage() {
     const QSize fitted = deviceSize().boundedTo(ScreensDeviceSize());
     if (fitted.isEmpty() || fitted == fitted_) return;
     fitted_ = fitted;
-    if (plain_) {
+    if (tiles_) {
+        // Tiles reach as far as they were drawn; the rest is background.
+        tiles_->covered = tiles_->covered.boundedTo(fitted);
+    } else if (plain_) {
         // Nothing drawn to keep: the pixels are made when first drawn on.
         backing_ = QImage();
     } else {

@@ -108,3 +108,52 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{{37, 23}, {211, 97}, Covering(211, 37), Covering(97, 23), 0, 0, {37, 11}}));
 
 }  // namespace
+
+// A part of the endless grid, placed anywhere in a destination (the window's
+// exposed rectangles): the same pixels as the whole grid has there.
+struct PartCase {
+    QSize tile;
+    QRect part;
+    QPoint at;
+    // The source's size when smaller than the tile: its top-left part.
+    QSize source = {};
+};
+
+std::ostream& operator<<(std::ostream& out, const PartCase& c) {
+    return out << "tile " << c.tile.width() << "x" << c.tile.height() << ", part at " << c.part.x()
+               << "," << c.part.y() << " " << c.part.width() << "x" << c.part.height() << " to "
+               << c.at.x() << "," << c.at.y();
+}
+
+class TileGridPart : public testing::TestWithParam<PartCase> {};
+
+TEST_P(TileGridPart, GivesThePixelsTheWholeGridHasThere) {
+    const PartCase& c = GetParam();
+    const QSize sourceSize = c.source.isEmpty() ? c.tile : c.source;
+    PaddedImage source(sourceSize.width(), sourceSize.height(), 1, 3);
+    const QSize gridSize(c.part.right() + 1, c.part.bottom() + 1);
+    QImage whole(gridSize, QImage::Format_RGB32);
+    platform::BlitTileGrid(whole, source.image(), c.tile.width(), c.tile.height(),
+                           gridSize.width() / c.tile.width() + 1,
+                           gridSize.height() / c.tile.height() + 1);
+    PaddedImage fast(400, 300, 2, 9);
+    PaddedImage expected(400, 300, 2, 9);
+    platform::BlitTileGridPart(fast.image(), c.at, source.image(), c.tile.width(), c.tile.height(),
+                               c.part);
+    platform::BitBlt(expected.image(), c.at.x(), c.at.y(), c.part.width(), c.part.height(), whole,
+                     c.part.x(), c.part.y(), platform::SRCCOPY);
+    EXPECT_TRUE(fast.bytes() == expected.bytes()) << c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, TileGridPart,
+    testing::Values(PartCase{{1, 1}, {5, 7, 90, 40}, {3, 2}},
+                    PartCase{{2, 1}, {3, 1, 91, 17}, {0, 0}},
+                    // Narrow rows repeat from the part's own phase; wide ones
+                    // start with the rest of a tile's row.
+                    PartCase{{37, 23}, {50, 30, 211, 97}, {11, 13}},
+                    PartCase{{300, 5}, {170, 3, 380, 60}, {7, 1}},
+                    // Clipped to the destination on every side it passes.
+                    PartCase{{37, 23}, {40, 20, 500, 400}, {-15, -9}},
+                    // A source that holds only the part of a tile the part covers.
+                    PartCase{{3000, 2000}, {100, 50, 200, 120}, {5, 5}, {300, 170}}));
