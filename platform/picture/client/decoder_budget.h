@@ -4,9 +4,9 @@
 #include <cstdint>
 
 // What one decoder helper may take: room for its libraries and threads, the
-// file it reads, and for each declared pixel the decoded picture, its copy in
-// the answer and one intermediate of up to 64 bits (16-bit PNGs, float
-// pictures); CPU time, all threads together, of a fixed part for any file and
+// file it reads, and for each declared pixel of its bytes the decoded
+// picture, its copy in the answer and one intermediate of up to 64 bits
+// (16-bit PNGs); CPU time, all threads together, of a fixed part for any file and
 // more with every declared pixel; and a wall-clock deadline that grows with
 // the pixel count, so a slow machine still decodes the largest picture while
 // a stalled helper is stopped in seconds.
@@ -24,8 +24,12 @@ inline constexpr int kBaseCpuSeconds = 2;
 // slowest: 34 s for 16384 × 16384.
 inline constexpr std::uint64_t kPixelsPerCpuSecond = std::uint64_t{8} << 20;
 
-inline std::uint64_t MemoryFor(std::uint64_t fileBytes, std::uint64_t declaredPixels) {
-    return kBaseMemoryBytes + 2 * fileBytes + declaredPixels * 16;
+// Bytes a pixel of the pictures that travel: 8-bit, and floats of linear light.
+inline constexpr std::uint64_t kPixelBytes = 4, kFloatPixelBytes = 16;
+
+inline std::uint64_t MemoryFor(std::uint64_t fileBytes, std::uint64_t declaredPixels,
+                               std::uint64_t pixelBytes = kPixelBytes) {
+    return kBaseMemoryBytes + 2 * fileBytes + declaredPixels * (2 * pixelBytes + 8);
 }
 
 inline int CpuSecondsFor(std::uint64_t declaredPixels) {
