@@ -127,7 +127,8 @@ void DecodeJob::readAnswers() {
                     }
                     helper_->limitMemory(decoder_budget::MemoryFor(
                         static_cast<std::uint64_t>(identity_.size), pixels, size.stride));
-                    if (pixels != 0) helper_->limitCpuTime(decoder_budget::CpuSecondsFor(pixels));
+                    if (pixels != 0)
+                        helper_->limitCpuTime(decoder_budget::CpuSecondsFor(pixels, size.stride));
                     // A helper gone meanwhile is told of by its end.
                     static_cast<void>(SendToHelper(helper_->socket(), Kind::Allowed));
                     if (pixels == 0) break;

@@ -167,8 +167,10 @@ TEST(DecoderLimits, AreAsHardAsTheyAreSoftAndShrinkToTheDeclaredPicture) {
                                                        budget::kFloatPixelBytes)));
     EXPECT_EQ(allowed[0], budget::MemoryFor(bmp.size(), 4 * 4));
 #endif
-    EXPECT_LE(requested[2], static_cast<unsigned long long>(
-                                budget::CpuSecondsFor(platform::picture::kMaxPixels) + 1));
+    EXPECT_LE(
+        requested[2],
+        static_cast<unsigned long long>(
+            budget::CpuSecondsFor(platform::picture::kMaxPixels, budget::kFloatPixelBytes) + 1));
     // What it had used, at most a second, and the allowance of 16 pixels.
     EXPECT_LE(allowed[2], static_cast<unsigned long long>(budget::CpuSecondsFor(4 * 4) + 1));
 }

@@ -156,6 +156,9 @@ TEST_P(Exposure, ScalesTheLinearLight) {
         platform::picture::DecodeTextureBytes(GetParam().file, "");
     const QImage& stored = texture.image(0, 0);
     ASSERT_TRUE(platform::picture::HoldsLinearLight(stored));
+    // The helper's memory allowance, fitted before decoding, counts the floats.
+    EXPECT_EQ(platform::picture::DeclarePicture(GetParam().file, "").value().pixelBytes,
+              platform::picture::TravellingPixelBytes(stored.format()));
     const QImage shown = platform::picture::ShownPixels(stored, GetParam().stops);
     const int v = GetParam().shown;
     EXPECT_EQ(QString::number(shown.pixel(0, 0), 16), QString::number(qRgb(v, v, v), 16));
