@@ -142,6 +142,12 @@ TEST_F(Form1TextureMenusTest, StatusBarSaysTheShownFaceAndTheTexelUnderThePointe
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&form_->surface(), &leave);
     EXPECT_EQ(texel(), "");
+    // Back from a menu, before any move: the texel where the pointer came in.
+    const QPointF global = form_->surface().mapToGlobal(QPointF(preview + QPoint(6, 1)));
+    QEnterEvent enter(preview + QPoint(6, 1), global, global);
+    QApplication::sendEvent(&form_->surface(), &enter);
+    EXPECT_EQ(texel(), QString::fromUtf8("x 1 y 2 · R 40 G 128 B 254 A 255"));
+    QApplication::sendEvent(&form_->surface(), &leave);
 
     clickEntry(1);
     facts = form_->StatusBar().facts();
