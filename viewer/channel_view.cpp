@@ -5,6 +5,7 @@
 
 #include "platform/core/row_runs.h"
 #include "platform/picture/shared/large_image.h"
+#include "platform/picture/shared/wide_pixels.h"
 
 namespace viewer {
 namespace {
@@ -61,8 +62,10 @@ QImage MakeOpaqueView(const QImage& image, Texel texel) {
 
 }  // namespace
 
-QImage MakeChannelView(const QImage& image, Channel channel, bool overCheckerboard) {
-    if (image.isNull()) return image;
+QImage MakeChannelView(const QImage& stored, Channel channel, bool overCheckerboard,
+                       int exposureStops) {
+    if (stored.isNull()) return stored;
+    const QImage image = platform::picture::ShownPixels(stored, exposureStops);
     const bool opaque = !image.hasAlphaChannel();
     if (channel == Channel::kColour) {
         if (!overCheckerboard || opaque) return image;

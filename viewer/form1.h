@@ -67,6 +67,9 @@ class Form1 : public platform::Form {
     QAction& mn_TopLevel() { return *mnTopLevel_; }
     QAction& mn_NextLayer() { return *mnNextLayer_; }
     QAction& mn_PreviousLayer() { return *mnPreviousLayer_; }
+    QAction& mn_Brighter() { return *mnBrighter_; }
+    QAction& mn_Darker() { return *mnDarker_; }
+    QAction& mn_ResetExposure() { return *mnResetExposure_; }
     QAction& mn_SortBySeams() { return *mnSortBySeams_; }
     ViewStatusBar& StatusBar() { return *statusBar_; }
     // The zoom is 2^ZoomStep(); it stays while stepping through files.
@@ -80,6 +83,8 @@ class Form1 : public platform::Form {
     int ShownLayer() const { return layer_; }
     Channel ShownChannel() const { return channel_; }
     bool ShownOverCheckerboard() const { return overCheckerboard_; }
+    // The exposure linear light is shown at, in stops (EV).
+    int ShownExposure() const { return exposureStops_; }
 
     // The tile in device pixels: the texture's own size at 100 %, whatever
     // the screen's device pixel ratio.
@@ -105,6 +110,8 @@ class Form1 : public platform::Form {
     void mn_Level_Click(int step);
     void mn_TopLevel_Click();
     void mn_Layer_Click(int step);
+    void mn_Exposure_Click(int stops);
+    void mn_ResetExposure_Click();
     void mn_SortBySeams_Click();
     // The pointer over the window's client area, in its units, and off it.
     void Form_MouseMove(QPointF position);
@@ -235,6 +242,9 @@ class Form1 : public platform::Form {
     QAction* mnTopLevel_ = nullptr;
     QAction* mnNextLayer_ = nullptr;
     QAction* mnPreviousLayer_ = nullptr;
+    QAction* mnBrighter_ = nullptr;
+    QAction* mnDarker_ = nullptr;
+    QAction* mnResetExposure_ = nullptr;
     QAction* mnSortBySeams_ = nullptr;
     ViewStatusBar* statusBar_ = nullptr;  // owned by the window
 
@@ -251,10 +261,13 @@ class Form1 : public platform::Form {
     int zoomStep_ = 0;
     bool offsetByHalf_ = false;
     // The shown file as it holds it, and what of it the window shows: the
-    // channel stays for the run, level and layer are chosen per file.
+    // channel and the exposure stay for the run, as when comparing the
+    // pictures of a folder under one light; level and layer are chosen per
+    // file.
     platform::picture::DecodedTexture texture_;
     Channel channel_ = Channel::kColour;
     bool overCheckerboard_ = false;
+    int exposureStops_ = 0;
     int level_ = 0;
     int layer_ = 0;
     // Where the pointer is over the client area, while it is.

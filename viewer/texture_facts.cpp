@@ -1,7 +1,9 @@
 // What the status bar says of the shown texture: its format, the level,
-// face or layer shown, and the texel under the pointer.
+// face or layer shown, the exposure of linear light, and the texel under
+// the pointer.
 #include <cmath>
 
+#include "platform/picture/shared/wide_pixels.h"
 #include "viewer/form1.h"
 #include "viewer/rules/texel_position.h"
 #include "viewer/rules/texture_facts.h"
@@ -18,6 +20,7 @@ void Form1::addTextureFacts(ViewStatusBar::Facts& facts) const {
     facts.level = LevelText(level_, texture_.levels, shown.width(), shown.height());
     facts.layer = texture_.layerKind == LayerKind::kCubeFace ? FaceText(layer_)
                                                              : LayerText(layer_, texture_.layers);
+    if (platform::picture::HoldsLinearLight(shown)) facts.exposure = ExposureText(exposureStops_);
     if (texture_.levelsCut) facts.levelsCut = LevelsCutText();
 }
 

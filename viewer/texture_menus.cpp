@@ -1,13 +1,20 @@
-// The View menu's Channels, Level and Layer: which part of what the file
-// holds the preview and the tiles show.
+// The View menu's Channels, Level, Layer and Exposure: which part of what the
+// file holds the preview and the tiles show, and how bright its light.
 #include <QActionGroup>
 #include <QMenu>
 #include <algorithm>
 #include <utility>
 
+#include "platform/picture/shared/wide_pixels.h"
 #include "viewer/form1.h"
 
 namespace viewer {
+namespace {
+
+// Twenty stops either way span every light a picture of floats holds.
+constexpr int kMostExposureStops = 20;
+
+}  // namespace
 
 // Keys with Ctrl: the file list takes plain letters for type-ahead, and the
 // arrows, Home, End, PgUp, PgDn and Del, with or without modifiers.
@@ -53,6 +60,17 @@ void Form1::createTextureMenus(QMenu* viewMenu) {
     mnPreviousLayer_ = addMenuItem(
         layers, tr("P&revious Layer"), [this] { mn_Layer_Click(-1); },
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
+
+    QMenu* exposure = viewMenu->addMenu(tr("E&xposure"));
+    mnBrighter_ = addMenuItem(
+        exposure, tr("&Brighter"), [this] { mn_Exposure_Click(1); },
+        QKeySequence(Qt::CTRL | Qt::Key_E));
+    mnDarker_ = addMenuItem(
+        exposure, tr("&Darker"), [this] { mn_Exposure_Click(-1); },
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    mnResetExposure_ = addMenuItem(
+        exposure, tr("&Reset"), [this] { mn_ResetExposure_Click(); },
+        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
     updateTextureMenus();
 }
 
@@ -81,21 +99,31 @@ void Form1::mn_Layer_Click(int step) {
     showChosenImage();
 }
 
+void Form1::mn_Exposure_Click(int stops) {
+    exposureStops_ = std::clamp(exposureStops_ + stops, -kMostExposureStops, kMostExposureStops);
+    showChosenImage();
+}
+
+void Form1::mn_ResetExposure_Click() {
+    exposureStops_ = 0;
+    showChosenImage();
+}
+
 void Form1::showTexture(platform::picture::DecodedTexture texture) {
     texture_ = std::move(texture);
     level_ = 0;
     layer_ = 0;
-    picImage().setPicture(texture_.isNull()
-                              ? QImage()
-                              : MakeChannelView(texture_.image(0, 0), channel_, overCheckerboard_));
+    picImage().setPicture(texture_.isNull() ? QImage()
+                                            : MakeChannelView(texture_.image(0, 0), channel_,
+                                                              overCheckerboard_, exposureStops_));
     updateTextureMenus();
 }
 
 void Form1::showChosenImage() {
     updateTextureMenus();
     if (texture_.isNull() || FileList().fileName().empty()) return;
-    picImage().setPicture(
-        MakeChannelView(texture_.image(level_, layer_), channel_, overCheckerboard_));
+    picImage().setPicture(MakeChannelView(texture_.image(level_, layer_), channel_,
+                                          overCheckerboard_, exposureStops_));
     TileBackground();
 }
 
@@ -109,6 +137,11 @@ void Form1::updateTextureMenus() {
     mnTopLevel_->setEnabled(shown && level_ > 0);
     mnNextLayer_->setEnabled(shown && layer_ + 1 < texture_.layers);
     mnPreviousLayer_->setEnabled(shown && layer_ > 0);
+    const bool linear =
+        shown && platform::picture::HoldsLinearLight(texture_.image(level_, layer_));
+    mnBrighter_->setEnabled(linear && exposureStops_ < kMostExposureStops);
+    mnDarker_->setEnabled(linear && exposureStops_ > -kMostExposureStops);
+    mnResetExposure_->setEnabled(linear && exposureStops_ != 0);
 }
 
 }  // namespace viewer

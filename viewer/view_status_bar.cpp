@@ -30,6 +30,7 @@ ViewStatusBar::ViewStatusBar(QWidget* parent)
       format_(AddField(*this, "Format")),
       level_(AddField(*this, "Level")),
       layer_(AddField(*this, "Layer")),
+      exposure_(AddField(*this, "Exposure")),
       levelsCut_(AddField(*this, "LevelsCut")),
       texel_(AddField(*this, "Texel")) {
     setObjectName(QStringLiteral("StatusBar"));
@@ -49,13 +50,14 @@ void ViewStatusBar::showFacts(const Facts& facts) {
     ShowField(*format_, facts.format);
     ShowField(*level_, facts.level);
     ShowField(*layer_, facts.layer);
+    ShowField(*exposure_, facts.exposure);
     ShowField(*levelsCut_, facts.levelsCut);
 }
 
 ViewStatusBar::Facts ViewStatusBar::facts() const {
-    return {zoom_->text(),  position_->text(), fileSize_->text(),
-            seams_->text(), scoring_->text(),  format_->text(),
-            level_->text(), layer_->text(),    levelsCut_->text()};
+    return {zoom_->text(),     position_->text(), fileSize_->text(), seams_->text(),
+            scoring_->text(),  format_->text(),   level_->text(),    layer_->text(),
+            exposure_->text(), levelsCut_->text()};
 }
 
 void ViewStatusBar::showTexel(const QString& texel) { texel_->setText(texel); }

@@ -8,7 +8,8 @@ namespace viewer {
 // The main window's status bar: the zoom, the shown entry's place in the
 // file list, the file's size, its seam scores, how far the scoring of the
 // list's seams has come, what the texture is (its format, the shown level,
-// face or layer, whether levels were left out), each in a field of its own,
+// face or layer, the exposure of linear light, whether levels were left
+// out), each in a field of its own,
 // and last the texel under the pointer, in a field that keeps its width.
 class ViewStatusBar : public QStatusBar {
     Q_OBJECT
@@ -24,6 +25,7 @@ class ViewStatusBar : public QStatusBar {
         QString format;
         QString level;
         QString layer;
+        QString exposure;
         QString levelsCut;
     };
     void showFacts(const Facts& facts);
@@ -41,6 +43,7 @@ class ViewStatusBar : public QStatusBar {
     QLabel* format_;
     QLabel* level_;
     QLabel* layer_;
+    QLabel* exposure_;
     QLabel* levelsCut_;
     QLabel* texel_;
 };

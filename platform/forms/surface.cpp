@@ -208,10 +208,12 @@ bool Surface::event(QEvent* event) {
             followDevicePixelRatio();
             break;
         case QEvent::MouseMove:
-            if (onMouseMove) {
-                const QPointF position = static_cast<QMouseEvent*>(event)->position();
-                Guarded(tr("Following the pointer"), [this, position] { onMouseMove(position); });
-            }
+            reportMouseMove(static_cast<QMouseEvent*>(event)->position());
+            break;
+        // Also back from a menu or a child control with no move yet: where
+        // the pointer is counts at once.
+        case QEvent::Enter:
+            reportMouseMove(static_cast<QEnterEvent*>(event)->position());
             break;
         case QEvent::Leave:
             reportMouseLeave();
@@ -230,6 +232,11 @@ bool Surface::event(QEvent* event) {
 bool Surface::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Enter) reportMouseLeave();
     return QWidget::eventFilter(watched, event);
+}
+
+void Surface::reportMouseMove(QPointF position) {
+    if (onMouseMove)
+        Guarded(tr("Following the pointer"), [this, position] { onMouseMove(position); });
 }
 
 void Surface::reportMouseLeave() {

@@ -50,10 +50,10 @@ class Surface : public QWidget {
     // also when the window moves to a screen of another device pixel ratio,
     // which resizes the client area in device pixels.
     std::function<void()> onResize;
-    // The pointer moved over the surface (over a child that leaves its moves
-    // to the surface, such as a picture box, too), at `position` in the
-    // surface's own units; and it left the surface, or went onto a child
-    // control, which keeps its moves to itself.
+    // The pointer moved over the surface or came onto it (over a child that
+    // leaves its moves to the surface, such as a picture box, too), at
+    // `position` in the surface's own units; and it left the surface, or went
+    // onto a child control, which keeps its moves to itself.
     std::function<void(QPointF position)> onMouseMove;
     std::function<void()> onMouseLeave;
 
@@ -65,6 +65,7 @@ class Surface : public QWidget {
 
   private:
     QColor background() const;
+    void reportMouseMove(QPointF position);
     void reportMouseLeave();
     // The part of the backing image that holds a drawing, in device pixels.
     QRect drawn() const;

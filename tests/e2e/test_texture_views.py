@@ -1,8 +1,9 @@
-"""What a texture holds, seen through View ▸ Channels, Level and Layer driven by
-their access keys (Alt+V, then the letters): the tiles of each channel, of the
-next level and of the next cube face read back from the screen against the
-texels the file holds; with the defaults the window shows exactly what it
-shows of the same picture as a BMP."""
+"""What a texture holds, seen through View ▸ Channels, Level, Layer and Exposure
+driven by their access keys (Alt+V, then the letters): the tiles of each
+channel, of the next level, of the next cube face and of linear light a stop
+or two brighter read back from the screen against the texels the file holds;
+with the defaults the window shows exactly what it shows of the same picture
+as a BMP."""
 import os
 import struct
 import unittest
@@ -38,6 +39,20 @@ def cube_dds(path):
         out.write(b"DDS " + header + pixel_format + caps + data)
 
 
+# RGBE of a linear 0.25 grey, and of a red of 1.0 at one texel so that the
+# tiles stay a pattern however bright.
+QUARTER, RED = bytes((128, 128, 128, 127)), bytes((128, 0, 0, 129))
+RED_TEXEL = (5, 6)
+
+
+def light_hdr(path):
+    """A Radiance picture of SIDE × SIDE flat (not run-length) scanlines."""
+    pixels = b"".join(RED if (x, y) == RED_TEXEL else QUARTER
+                      for y in range(SIDE) for x in range(SIDE))
+    with open(path, "wb") as out:
+        out.write(b"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y %d +X %d\n" % (SIDE, SIDE) + pixels)
+
+
 class Texels:
     """An image as shows_tile reads it: RGBA tuples, row by row."""
 
@@ -55,12 +70,19 @@ def image(face, level, channel=None):
     return Texels(SIDE >> level, texel)
 
 
+def light(grey):
+    """The Radiance picture as shown, its 0.25 grey shown as `grey`."""
+    return Texels(SIDE, lambda x, y: (255, 0, 0) if (x, y) == RED_TEXEL else (grey,) * 3)
+
+
 class TextureViewsTest(DesktopTestCase):
     def setUp(self):
         self.folder = self.temp_folder("views")
         self.cube = os.path.join(self.folder, "a-sky.dds")
         self.bmp = os.path.join(self.folder, "b-sky.bmp")
+        self.hdr = os.path.join(self.folder, "c-light.hdr")
         cube_dds(self.cube)
+        light_hdr(self.hdr)
         write_bmp(self.bmp, SIDE, SIDE, lambda x, y: colour(0, 0, x, y))
         # Opened by name: the filter moves to one that lists both files.
         self.program = self.start(BUILD_DIR, self.folder, args=[self.cube])
@@ -112,6 +134,23 @@ class TextureViewsTest(DesktopTestCase):
         self.choose("y", "r")
         back = self.shot("views-back.png", self.tiles_show(image(0, 0)))
         self.assertEqual(self.tiles(back), classic)
+
+    def test_exposure_brightens_linear_light_a_stop_at_a_time_and_resets_to_the_classic_pixels(self):
+        self.program.type_keys("Down", "Down")
+        self.program.wait_title(f"{BASE_TITLE} // {self.hdr} {SIDE}x{SIDE}")
+        # A linear 0.25 shows 137 as stored, 188 a stop brighter, 255 two.
+        classic = self.tiles(self.shot("exposure-0.png", self.tiles_show(light(137))))
+        self.choose("x", "b")
+        one_stop = self.tiles(self.shot("exposure-plus-1.png", self.tiles_show(light(188))))
+        self.choose("x", "b")
+        self.shot("exposure-plus-2.png", self.tiles_show(light(255)))
+        self.choose("x", "d")
+        self.assertEqual(self.tiles(self.shot("exposure-back-to-1.png",
+                                              self.tiles_show(light(188)))), one_stop)
+        self.choose("x", "r")
+        back = self.shot("exposure-reset.png", self.tiles_show(light(137)))
+        self.assertEqual(self.tiles(back), classic)
+        self.assertEqual(self.program.title, f"{BASE_TITLE} // {self.hdr} {SIDE}x{SIDE}")
 
 
 if __name__ == "__main__":

@@ -43,7 +43,7 @@ QRgb Mixed(QRgb over, int alpha, QRgb under) {
 class ChannelViews : public testing::TestWithParam<ViewCase> {};
 
 TEST_P(ChannelViews, ShowTheStoredValues) {
-    const QImage view = MakeChannelView(Rgba(), GetParam().channel, GetParam().overCheckerboard);
+    const QImage view = MakeChannelView(Rgba(), GetParam().channel, GetParam().overCheckerboard, 0);
     ASSERT_EQ(view.format(), QImage::Format_RGB32);
     for (int x = 0; x < 3; ++x)
         EXPECT_EQ(QString::number(view.pixel(x, 0), 16),
@@ -68,11 +68,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChannelView, ColourIsTheImageItself) {
     const QImage image = Rgba();
-    EXPECT_EQ(MakeChannelView(image, Channel::kColour, false).constBits(), image.constBits());
+    EXPECT_EQ(MakeChannelView(image, Channel::kColour, false, 0).constBits(), image.constBits());
     QImage opaque(2, 2, QImage::Format_RGB32);
     opaque.fill(qRgb(1, 2, 3));
-    EXPECT_EQ(MakeChannelView(opaque, Channel::kColour, true).constBits(), opaque.constBits());
-    EXPECT_EQ(MakeChannelView(opaque, Channel::kAlpha, false).pixel(1, 1), Grey(255));
+    EXPECT_EQ(MakeChannelView(opaque, Channel::kColour, true, 0).constBits(), opaque.constBits());
+    EXPECT_EQ(MakeChannelView(opaque, Channel::kAlpha, false, 0).pixel(1, 1), Grey(255));
+}
+
+// Linear light: each colour channel's grey is its value brightened by the
+// exposure and shown through the view transform; alpha is as stored.
+TEST(ChannelView, LinearLightShowsThroughTheExposure) {
+    QImage linear(1, 1, QImage::Format_RGBA32FPx4);
+    auto* texel = reinterpret_cast<float*>(linear.scanLine(0));
+    texel[0] = 0.25f;
+    texel[1] = 0.5f;
+    texel[2] = 1.0f;
+    texel[3] = 0.5f;
+    const struct {
+        Channel channel;
+        int stops;
+        QRgb shown;
+    } cases[] = {
+        {Channel::kRed, 0, Grey(137)},   {Channel::kRed, 1, Grey(188)},
+        {Channel::kRed, 2, Grey(255)},   {Channel::kGreen, 0, Grey(188)},
+        {Channel::kBlue, -1, Grey(188)}, {Channel::kAlpha, 2, Grey(128)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeChannelView(linear, c.channel, false, c.stops).pixel(0, 0), c.shown)
+            << int(c.channel) << " at " << c.stops;
+    const QImage colour = MakeChannelView(linear, Channel::kColour, false, 1);
+    ASSERT_EQ(colour.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(colour.pixel(0, 0), qRgba(188, 255, 255, 128));
 }
 
 // Squares of kCheckerSquare texels from the texture's corner: a texture whose
@@ -80,7 +106,7 @@ TEST(ChannelView, ColourIsTheImageItself) {
 TEST(ChannelView, CheckerboardLiesInTextureSpace) {
     QImage clear(2 * kCheckerSquare, 2 * kCheckerSquare, QImage::Format_ARGB32);
     clear.fill(qRgba(255, 0, 0, 0));
-    const QImage view = MakeChannelView(clear, Channel::kColour, true);
+    const QImage view = MakeChannelView(clear, Channel::kColour, true, 0);
     EXPECT_EQ(view.pixel(0, 0), kCheckerLight);
     EXPECT_EQ(view.pixel(kCheckerSquare - 1, kCheckerSquare - 1), kCheckerLight);
     EXPECT_EQ(view.pixel(kCheckerSquare, 0), kCheckerDark);

@@ -64,9 +64,9 @@ TEST_F(Form1Test, MenusCarryTheirCaptionsAndShortcuts) {
         return items;
     };
     EXPECT_EQ(captions(menus[0]), (QStringList{"&Delete", "&Undo Delete", "-", "&Quit"}));
-    EXPECT_EQ(captions(menus[1]),
-              (QStringList{"Zoom &In", "Zoom &Out", "&Actual Size", "-", "Offset by &Half",
-                           "Status &Bar", "Sort by &Seams", "-", "Cha&nnels", "&Level", "La&yer"}));
+    EXPECT_EQ(captions(menus[1]), (QStringList{"Zoom &In", "Zoom &Out", "&Actual Size", "-",
+                                               "Offset by &Half", "Status &Bar", "Sort by &Seams",
+                                               "-", "Cha&nnels", "&Level", "La&yer", "E&xposure"}));
     const auto itemsOf = [&](int index) {
         QStringList items;
         for (QAction* item : menus[1]->menu()->actions()[index]->menu()->actions())

@@ -321,6 +321,15 @@ TEST(StatusTexts, TexelInTheFilesOwnValues) {
               QString::fromUtf8("x 0 y 0 · R 1 G 2 B 3"));
     EXPECT_EQ(TexelText({3, 4, {2.5, 0.25, 1.0 / 3, 1}, true, true}),
               QString::fromUtf8("x 3 y 4 · R 2.500 G 0.250 B 0.333 A 1.000"));
+    // The brightest a float holds stays readable; below a million, as stored.
+    EXPECT_EQ(TexelText({0, 0, {3.4e38, -0.5, 999999.5, 1}, false, true}),
+              QString::fromUtf8("x 0 y 0 · R 3.400e+38 G -0.500 B 999999.500"));
+}
+
+TEST(StatusTexts, ExposureInStops) {
+    EXPECT_EQ(ExposureText(0), "0 EV");
+    EXPECT_EQ(ExposureText(2), "+2 EV");
+    EXPECT_EQ(ExposureText(-1), QString::fromUtf8("−1 EV"));
 }
 
 // The texel under a tile pixel, as the zoomed and rolled view samples it.

@@ -1,11 +1,13 @@
-// The View menu's Channels, Level and Layer on the running window: each
-// re-tiles the window at once with what it chose, the title stays the
-// file's, the channel stays for the run, level and layer start at the top
-// for each file.
+// The View menu's Channels, Level, Layer and Exposure on the running window:
+// each re-tiles the window at once with what it chose, the title stays the
+// file's, the channel and the exposure stay for the run, level and layer
+// start at the top for each file.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <array>
+#include <vector>
 
 #include "tests/platform/picture/picture_fixtures.h"
 #include "tests/platform/picture/texture_fixtures.h"
@@ -140,6 +142,12 @@ TEST_F(Form1TextureMenusTest, StatusBarSaysTheShownFaceAndTheTexelUnderThePointe
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&form_->surface(), &leave);
     EXPECT_EQ(texel(), "");
+    // Back from a menu, before any move: the texel where the pointer came in.
+    const QPointF global = form_->surface().mapToGlobal(QPointF(preview + QPoint(6, 1)));
+    QEnterEvent enter(preview + QPoint(6, 1), global, global);
+    QApplication::sendEvent(&form_->surface(), &enter);
+    EXPECT_EQ(texel(), QString::fromUtf8("x 1 y 2 · R 40 G 128 B 254 A 255"));
+    QApplication::sendEvent(&form_->surface(), &leave);
 
     clickEntry(1);
     facts = form_->StatusBar().facts();
@@ -148,6 +156,56 @@ TEST_F(Form1TextureMenusTest, StatusBarSaysTheShownFaceAndTheTexelUnderThePointe
     EXPECT_EQ(facts.layer, "");
     trigger(form_->mn_NextLevel());
     EXPECT_EQ(form_->StatusBar().facts().level, QString::fromUtf8("Level 2 / 2 · 4 × 4"));
+}
+
+// Linear light of 0.25, a highlight at texel (1, 2): a linear 0.25 shows
+// 137, one stop brighter 188, two 255; the readout stays the file's floats.
+TEST_F(Form1TextureMenusTest, ExposureBrightensLinearLightAndTheReadoutKeepsTheFilesValues) {
+    std::vector<std::array<float, 3>> light(16, {0.25f, 0.25f, 0.25f});
+    light[2 * 4 + 1] = {0.25f, 1.5f, 3.0f};
+    folder_.write("a.bmp", Exr(4, 4, {false, false}, light));
+    folder_.write("b.bmp", TwoLevelDds());
+    start();
+    trigger(form_->mn_StatusBar());
+    clickEntry(0);
+    const auto shownAt = [](int grey) {
+        QImage shown(4, 4, QImage::Format_RGB32);
+        shown.fill(qRgb(grey, grey, grey));
+        shown.setPixel(1, 2, qRgb(grey, 255, 255));
+        return shown;
+    };
+    const auto exposure = [this] { return form_->StatusBar().facts().exposure; };
+    const QImage classic = form_->surface().backingImage();
+    EXPECT_TRUE(tiledWith(shownAt(137)));
+    EXPECT_EQ(exposure(), "0 EV");
+    EXPECT_FALSE(form_->mn_ResetExposure().isEnabled());
+
+    trigger(form_->mn_Brighter());
+    EXPECT_EQ(exposure(), "+1 EV");
+    EXPECT_TRUE(tiledWith(shownAt(188)));
+    const QImage oneStop = form_->surface().backingImage();
+    trigger(form_->mn_Brighter());
+    EXPECT_EQ(exposure(), "+2 EV");
+    EXPECT_TRUE(tiledWith(shownAt(255)));
+    const QSize client = form_->surface().size();
+    movePointer({client.width() / 4 * 4 - 3, client.height() / 4 * 4 - 2});
+    EXPECT_EQ(texel(), QString::fromUtf8("x 1 y 2 · R 0.250 G 1.500 B 3.000"));
+
+    trigger(form_->mn_Darker());
+    EXPECT_EQ(form_->surface().backingImage(), oneStop);
+    trigger(form_->mn_ResetExposure());
+    EXPECT_EQ(exposure(), "0 EV");
+    EXPECT_EQ(form_->surface().backingImage(), classic);
+
+    // Kept for the run; an 8-bit picture has no exposure to say or change.
+    trigger(form_->mn_Darker());
+    EXPECT_EQ(exposure(), QString::fromUtf8("−1 EV"));
+    clickEntry(1);
+    EXPECT_EQ(exposure(), "");
+    EXPECT_FALSE(form_->mn_Brighter().isEnabled());
+    EXPECT_FALSE(form_->mn_ResetExposure().isEnabled());
+    clickEntry(0);
+    EXPECT_EQ(exposure(), QString::fromUtf8("−1 EV"));
 }
 
 }  // namespace

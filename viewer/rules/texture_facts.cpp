@@ -1,6 +1,16 @@
 #include "viewer/rules/texture_facts.h"
 
+#include <cmath>
+
 namespace viewer {
+namespace {
+
+QString FloatText(double value) {
+    if (std::abs(value) >= 1e6) return QString::number(value, 'e', 3);
+    return QString::number(value, 'f', 3);
+}
+
+}  // namespace
 
 QString LevelText(int level, int levels, int width, int height) {
     if (levels <= 1) return {};
@@ -25,12 +35,19 @@ QString LayerText(int layer, int layers) {
 
 QString LevelsCutText() { return QStringLiteral("Top level only: mips pass the pixel limit"); }
 
+QString ExposureText(int stops) {
+    const QString sign = stops > 0   ? QStringLiteral("+")
+                         : stops < 0 ? QStringLiteral("\u2212")
+                                     : QString();
+    return QStringLiteral("%1%2 EV").arg(sign).arg(std::abs(stops));
+}
+
 QString TexelText(const TexelValues& texel) {
     static const char kNames[] = {'R', 'G', 'B', 'A'};
     QString text = QStringLiteral("x %1 y %2 \u00b7").arg(texel.x).arg(texel.y);
     const std::size_t channels = texel.hasAlpha ? 4 : 3;
     for (std::size_t i = 0; i < channels; ++i) {
-        const QString value = texel.isFloat ? QString::number(texel.rgba[i], 'f', 3)
+        const QString value = texel.isFloat ? FloatText(texel.rgba[i])
                                             : QString::number(static_cast<int>(texel.rgba[i]));
         text += QStringLiteral(" %1 %2").arg(QLatin1Char(kNames[i])).arg(value);
     }

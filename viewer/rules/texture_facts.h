@@ -21,6 +21,10 @@ QString LayerText(int layer, int layers);
 // limit.
 QString LevelsCutText();
 
+// The exposure linear light is shown at, in whole stops: "+1 EV", "0 EV",
+// "−2 EV".
+QString ExposureText(int stops);
+
 // One texel of the shown image, in the file's own values: 8-bit values as
 // integers, float values (HDR) as they are.
 struct TexelValues {
@@ -31,8 +35,9 @@ struct TexelValues {
     bool isFloat = false;
 };
 
-// "x 12 y 40 · R 255 G 128 B 0 A 255"; floats with three decimals, and no
-// alpha for an image that has none.
+// "x 12 y 40 · R 255 G 128 B 0 A 255"; floats with three decimals (in
+// scientific notation from a million on, which would otherwise run to dozens
+// of digits), and no alpha for an image that has none.
 QString TexelText(const TexelValues& texel);
 
 }  // namespace viewer

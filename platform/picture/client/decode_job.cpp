@@ -89,9 +89,9 @@ bool DecodeJob::requestOnceReady() {
     ended_ = std::make_unique<QSocketNotifier>(helper_->exitNotice(), QSocketNotifier::Read);
     connect(ended_.get(), &QSocketNotifier::activated, this, [this] { helperEnded(); });
     // Until the helper declares the picture's size, the largest picture's
-    // memory: the limits only ever go down.
-    helper_->limitMemory(
-        decoder_budget::MemoryFor(static_cast<std::uint64_t>(identity_.size), kMaxPixels));
+    // memory, in floats: the limits only ever go down.
+    helper_->limitMemory(decoder_budget::MemoryFor(static_cast<std::uint64_t>(identity_.size),
+                                                   kMaxPixels, decoder_budget::kFloatPixelBytes));
     if (!SendToHelper(helper_->socket(), Kind::Request, file_.get(), nameSuffix_))
         throw DecodeError("the picture decoder could not be reached: " + ErrnoText(errno));
     file_.close();  // the helper holds its own copy now
@@ -108,7 +108,9 @@ void DecodeJob::readAnswers() {
                 case Kind::Declared: {
                     const Message& size = packet->header;
                     if (declared_ || (size.width == 0) != (size.height == 0) ||
-                        (size.width == 0 && size.bytes != 0))
+                        (size.width == 0 && size.bytes != 0) ||
+                        (size.stride != decoder_budget::kPixelBytes &&
+                         size.stride != decoder_budget::kFloatPixelBytes))
                         throw DecodeError("the picture decoder gave an unusable answer (size)");
                     declared_ = true;
                     // A header claiming more than the limit gets no more than
@@ -119,17 +121,18 @@ void DecodeJob::readAnswers() {
                         std::max<std::uint64_t>(std::uint64_t{size.width} * size.height,
                                                 size.bytes),
                         kMaxPixels);
-                    if (admits_ && !admits_(pixels * 4)) {
+                    if (admits_ && !admits_(pixels * size.stride)) {
                         abandon();
                         break;
                     }
                     helper_->limitMemory(decoder_budget::MemoryFor(
-                        static_cast<std::uint64_t>(identity_.size), pixels));
-                    if (pixels != 0) helper_->limitCpuTime(decoder_budget::CpuSecondsFor(pixels));
+                        static_cast<std::uint64_t>(identity_.size), pixels, size.stride));
+                    if (pixels != 0)
+                        helper_->limitCpuTime(decoder_budget::CpuSecondsFor(pixels, size.stride));
                     // A helper gone meanwhile is told of by its end.
                     static_cast<void>(SendToHelper(helper_->socket(), Kind::Allowed));
                     if (pixels == 0) break;
-                    declaredBytes_ = pixels * 4;
+                    declaredBytes_ = pixels * size.stride;
                     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - started_);
                     deadline_.start(

@@ -16,6 +16,7 @@
 #include "platform/picture/client/mapping_release.h"
 #include "platform/picture/shared/decode_error.h"
 #include "platform/picture/shared/picture_limits.h"
+#include "platform/picture/shared/wide_pixels.h"
 
 namespace platform::picture {
 namespace {
@@ -38,6 +39,10 @@ QImage::Format ImageFormat(PixelFormat format) {
             return QImage::Format_RGB32;
         case PixelFormat::Argb32:
             return QImage::Format_ARGB32;
+        case PixelFormat::Rgbx32F:
+            return QImage::Format_RGBX32FPx4;
+        case PixelFormat::Rgba32F:
+            return QImage::Format_RGBA32FPx4;
     }
     ThrowUnusable("unknown pixel format");
 }
@@ -80,7 +85,7 @@ std::uint64_t Aligned(std::uint64_t offset) {
 }
 
 // The directory after a Picture's header, checked against it: as many
-// images as levels × layers, each of a known format and four bytes a pixel,
+// images as levels × layers, each of a known format and its bytes a pixel,
 // laid back to back from offset 0 to exactly the memfd's size, all of them
 // within the pixel limit together, then the words of the file's format.
 std::vector<Surface> CheckedDirectory(const Message& header, const std::string& payload,
@@ -106,8 +111,9 @@ std::vector<Surface> CheckedDirectory(const Message& header, const std::string& 
             ThrowUnusable("impossible size");
         pixels += std::uint64_t{surface.width} * surface.height;
         if (pixels > static_cast<std::uint64_t>(kMaxPixels)) ThrowUnusable("too many pixels");
-        ImageFormat(surface.format);
-        if (surface.stride != std::uint64_t{surface.width} * 4) ThrowUnusable("wrong row length");
+        const int pixelBytes = TravellingPixelBytes(ImageFormat(surface.format));
+        if (surface.stride != std::uint64_t{surface.width} * std::uint64_t(pixelBytes))
+            ThrowUnusable("wrong row length");
         if (surface.offset != Aligned(end)) ThrowUnusable("images out of place");
         end = surface.offset + std::uint64_t{surface.stride} * surface.height;
     }

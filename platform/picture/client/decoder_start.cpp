@@ -79,9 +79,10 @@ DecoderProcess& ForkServerOf(const BytePath& program) {
         server.reset();
         // Its limits are those its helpers start with, a picture's
         // request and size then lower them.
-        server = ProgramProcess{program,
-                                DecoderProcess::Spawn(program, decoder_budget::kMemoryCeilingBytes,
-                                                      decoder_budget::CpuSecondsFor(kMaxPixels))};
+        server = ProgramProcess{
+            program, DecoderProcess::Spawn(program, decoder_budget::kMemoryCeilingBytes,
+                                           decoder_budget::CpuSecondsFor(
+                                               kMaxPixels, decoder_budget::kFloatPixelBytes))};
     }
     return *server->process;
 }

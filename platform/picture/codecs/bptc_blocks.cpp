@@ -7,7 +7,7 @@
 
 #include "platform/picture/codecs/bptc_tables.h"
 #include "platform/picture/codecs/half_float.h"
-#include "platform/picture/codecs/view_transform.h"
+#include "platform/picture/shared/view_transform.h"
 
 namespace platform::picture {
 namespace {

@@ -322,7 +322,8 @@ bool IsDds(std::string_view bytes) { return bytes.starts_with("DDS "); }
 DeclaredPicture DeclareDds(std::string_view bytes) {
     const Texture texture = ReadHeader(LittleEndian(bytes));
     return {QSize(texture.width, texture.height),
-            KeptOf(texture, bytes.size()).pixels(texture.width, texture.height)};
+            KeptOf(texture, bytes.size()).pixels(texture.width, texture.height),
+            PicturePixelBytes(texture.layout)};
 }
 
 DecodedTexture DecodeDds(std::string_view bytes) {

@@ -44,11 +44,16 @@ void NameFormat(DecodedTexture& texture, const std::string& container, Texels te
                          : container;
 }
 
-// A codec of pictures of one image.
-template <QSize (*Size)(std::string_view), QImage (*Decode)(std::string_view)>
-constexpr Codec kSingleImage{
-    [](std::string_view bytes) { return SingleImageDeclared(Size(bytes)); },
-    [](std::string_view bytes) { return SingleImage(Decode(bytes)); }};
+// A codec of pictures of one image, of `PixelBytes` bytes a pixel.
+template <QSize (*Size)(std::string_view), QImage (*Decode)(std::string_view), int PixelBytes = 4>
+constexpr Codec kSingleImage{[](std::string_view bytes) {
+                                 DeclaredPicture declared = SingleImageDeclared(Size(bytes));
+                                 declared.pixelBytes = PixelBytes;
+                                 return declared;
+                             },
+                             [](std::string_view bytes) { return SingleImage(Decode(bytes)); }};
+// Linear light, kept as floats.
+constexpr int kFloatPixelBytes = 16;
 
 // The codec of a format with a magic number the content starts with, and
 // how its format is named when the codec doesn't say.
@@ -66,10 +71,11 @@ std::optional<NamedCodec> CodecByMagic(std::string_view bytes) {
     if (IsDds(bytes)) return NamedCodec{{DeclareDds, DecodeDds}, "DDS", Texels::kUnsaid};
     if (IsKtx(bytes)) return NamedCodec{{DeclareKtx, DecodeKtx}, "KTX", Texels::kUnsaid};
     if (IsRadiance(bytes))
-        return NamedCodec{kSingleImage<RadiancePictureSize, DecodeRadiance>, "Radiance RGBE",
-                          Texels::kUnsaid};
+        return NamedCodec{kSingleImage<RadiancePictureSize, DecodeRadiance, kFloatPixelBytes>,
+                          "Radiance RGBE", Texels::kUnsaid};
     if (IsExr(bytes))
-        return NamedCodec{kSingleImage<ExrPictureSize, DecodeExr>, "OpenEXR", Texels::kUnsaid};
+        return NamedCodec{kSingleImage<ExrPictureSize, DecodeExr, kFloatPixelBytes>, "OpenEXR",
+                          Texels::kUnsaid};
     if (IsPsd(bytes))
         return NamedCodec{kSingleImage<PsdPictureSize, DecodePsd>, "PSD", Texels::kUnsaid};
     if (IsGif(bytes))

@@ -8,7 +8,6 @@
 #include <ImfThreading.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -17,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture/codecs/view_transform.h"
 #include "platform/picture/shared/decode_error.h"
 #include "platform/picture/shared/large_image.h"
 #include "platform/picture/shared/picture_limits.h"
@@ -71,33 +69,18 @@ void LimitTileSize() {
     std::call_once(once, [] { Imf::Header::setMaxTileSize(kLargestTileSide, kLargestTileSide); });
 }
 
-// The shown value of each of the 65536 halves, worked out once: an opaque
-// pixel is three look-ups.
-using ShownHalves = std::array<std::uint8_t, 1 << 16>;
-
-const ShownHalves& Shown() {
-    static const ShownHalves shown = [] {
-        ShownHalves table{};
-        for (std::size_t bits = 0; bits < table.size(); ++bits) {
-            Imath::half value;
-            value.setBits(static_cast<unsigned short>(bits));
-            table[bits] = LinearToSrgb(float(value));
-        }
-        return table;
-    }();
-    return shown;
-}
-
-QRgb ToPixel(const Imf::Rgba& pixel, bool hasAlpha, const ShownHalves& shown) {
-    if (!hasAlpha) return qRgb(shown[pixel.r.bits()], shown[pixel.g.bits()], shown[pixel.b.bits()]);
+// A pixel as the picture keeps it: linear light, alpha straight.
+void Store(const Imf::Rgba& pixel, bool hasAlpha, float* out) {
     const float r = pixel.r, g = pixel.g, b = pixel.b;
-    // OpenEXR colours are premultiplied by their alpha; the transfer
-    // function applies to the colour itself.
-    const float a = std::clamp(float(pixel.a), 0.0f, 1.0f);
-    if (a <= 0) return qRgba(0, 0, 0, 0);
-    const QRgb colour = LinearToRgb32(r / a, g / a, b / a);
-    const int alpha = int(a * 255 + 0.5f);
-    return qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), alpha));
+    // OpenEXR colours are premultiplied by their alpha; the colour itself is
+    // kept. Where alpha is 0 what is stored is light added over the
+    // background, kept as it is.
+    const float a = hasAlpha ? std::clamp(float(pixel.a), 0.0f, 1.0f) : 1.0f;
+    const float divisor = a > 0 ? a : 1;
+    out[0] = r / divisor;
+    out[1] = g / divisor;
+    out[2] = b / divisor;
+    out[3] = a;
 }
 
 // The header of the first part, the one shown: the file's only one unless
@@ -132,10 +115,9 @@ QImage Decode(std::string_view bytes) {
     Imf::RgbaInputFile file(stream, /*numThreads=*/0);
     const Imath::Box2i window = file.dataWindow();
     const bool hasAlpha = (file.channels() & Imf::WRITE_A) != 0;
-    const ShownHalves& shown = Shown();
 
-    QImage image = NewLargeImage(
-        width, height, hasAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage image = NewLargeImage(width, height,
+                                 hasAlpha ? QImage::Format_RGBA32FPx4 : QImage::Format_RGBX32FPx4);
     if (image.isNull()) throw DecodeError("too large for the memory available");
     std::vector<Imf::Rgba> band(std::size_t(width) * kBandRows);
     for (int top = 0; top < height; top += kBandRows) {
@@ -146,9 +128,9 @@ QImage Decode(std::string_view bytes) {
         file.setFrameBuffer(origin, 1, std::size_t(width));
         file.readPixels(firstY, firstY + rows - 1);
         for (int row = 0; row < rows; ++row) {
-            auto* out = reinterpret_cast<QRgb*>(image.scanLine(top + row));
+            auto* out = reinterpret_cast<float*>(image.scanLine(top + row));
             const Imf::Rgba* in = band.data() + std::size_t(row) * std::size_t(width);
-            for (int x = 0; x < width; ++x) out[x] = ToPixel(in[x], hasAlpha, shown);
+            for (int x = 0; x < width; ++x) Store(in[x], hasAlpha, out + 4 * x);
         }
     }
     return image;

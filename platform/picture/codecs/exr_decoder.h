@@ -16,8 +16,8 @@ bool IsExr(std::string_view bytes);  // starts with the magic number 76 2f 31 01
 // The size of the first part's data window; throw DecodeError.
 QSize ExrPictureSize(std::string_view bytes);
 
-// Decode to Format_RGB32, or Format_ARGB32_Premultiplied with an alpha
-// channel; throw DecodeError.
+// Decode to Format_RGBX32FPx4, or Format_RGBA32FPx4 with an alpha channel:
+// the linear light, alpha straight; throw DecodeError.
 QImage DecodeExr(std::string_view bytes);
 
 }  // namespace platform::picture

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/picture/codecs/view_transform.h"
 #include "platform/picture/shared/decode_error.h"
 #include "platform/picture/shared/large_image.h"
 #include "platform/picture/shared/picture_limits.h"
@@ -142,34 +141,22 @@ void ReadScanline(Reader& in, std::vector<Rgbe>& line) {
 // channel stored as 0 stays black beside a bright one.
 float Scale(std::uint8_t exponent) { return std::ldexp(1.0f, int(exponent) - (128 + 8)); }
 
-QRgb XyzPixel(const Rgbe& rgbe) {
-    if (rgbe[3] == 0) return qRgb(0, 0, 0);
-    const float scale = Scale(rgbe[3]);
-    std::array<float, 3> xyz{}, rgb{};
-    for (std::size_t c = 0; c < 3; ++c) xyz[c] = float(rgbe[c]) * scale;
-    for (std::size_t row = 0; row < 3; ++row)
-        for (std::size_t c = 0; c < 3; ++c) rgb[row] += kXyzToSrgb[row][c] * xyz[c];
-    return LinearToRgb32(rgb[0], rgb[1], rgb[2]);
+// A pixel's linear light, opaque; an exponent of 0 is black.
+void StoreXyz(const Rgbe& rgbe, float* out) {
+    std::array<float, 3> xyz{};
+    if (rgbe[3] != 0)
+        for (std::size_t c = 0; c < 3; ++c) xyz[c] = float(rgbe[c]) * Scale(rgbe[3]);
+    for (std::size_t row = 0; row < 3; ++row) {
+        out[row] = 0;
+        for (std::size_t c = 0; c < 3; ++c) out[row] += kXyzToSrgb[row][c] * xyz[c];
+    }
+    out[3] = 1;
 }
 
-// An RGB channel's shown value depends on its mantissa and the pixel's
-// exponent only: all of them worked out once make a pixel three look-ups.
-using ShownChannels = std::array<std::array<std::uint8_t, 256>, 256>;  // [exponent][mantissa]
-
-const ShownChannels& Shown() {
-    static const ShownChannels shown = [] {
-        ShownChannels table{};
-        for (std::size_t e = 1; e < 256; ++e)
-            for (std::size_t m = 0; m < 256; ++m)
-                table[e][m] = LinearToSrgb(float(m) * Scale(std::uint8_t(e)));
-        return table;
-    }();
-    return shown;
-}
-
-QRgb RgbPixel(const Rgbe& rgbe, const ShownChannels& shown) {
-    const auto& channel = shown[rgbe[3]];  // all black for exponent 0
-    return qRgb(channel[rgbe[0]], channel[rgbe[1]], channel[rgbe[2]]);
+void StoreRgb(const Rgbe& rgbe, float* out) {
+    const float scale = rgbe[3] == 0 ? 0.0f : Scale(rgbe[3]);
+    for (std::size_t c = 0; c < 3; ++c) out[c] = float(rgbe[c]) * scale;
+    out[3] = 1;
 }
 
 struct Header {
@@ -209,11 +196,10 @@ QImage DecodeRadiance(std::string_view bytes) {
     const Header header = ReadHeader(in);
     const Orientation& o = header.orientation;
 
-    QImage image = NewLargeImage(o.width, o.height, QImage::Format_RGB32);
+    QImage image = NewLargeImage(o.width, o.height, QImage::Format_RGBX32FPx4);
     if (image.isNull()) throw DecodeError("too large for the memory available");
-    auto* const pixels = reinterpret_cast<QRgb*>(image.bits());
-    const auto stride = std::size_t(image.bytesPerLine()) / sizeof(QRgb);
-    const ShownChannels& shown = Shown();
+    auto* const pixels = reinterpret_cast<float*>(image.bits());
+    const auto stride = std::size_t(image.bytesPerLine()) / sizeof(float);
     const int scanlines = o.transposed ? o.width : o.height;
     std::vector<Rgbe> line(std::size_t(o.transposed ? o.height : o.width));
     for (int s = 0; s < scanlines; ++s) {
@@ -222,8 +208,11 @@ QImage DecodeRadiance(std::string_view bytes) {
             int x = o.transposed ? s : int(i), y = o.transposed ? int(i) : s;
             if (o.flipX) x = o.width - 1 - x;
             if (o.flipY) y = o.height - 1 - y;
-            pixels[std::size_t(y) * stride + std::size_t(x)] =
-                header.xyz ? XyzPixel(line[i]) : RgbPixel(line[i], shown);
+            float* const out = pixels + std::size_t(y) * stride + 4 * std::size_t(x);
+            if (header.xyz)
+                StoreXyz(line[i], out);
+            else
+                StoreRgb(line[i], out);
         }
     }
     return image;

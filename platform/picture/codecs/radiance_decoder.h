@@ -15,7 +15,7 @@ bool IsRadiance(std::string_view bytes);  // "#?RADIANCE" or "#?RGBE"
 // The size the resolution line gives; throw DecodeError.
 QSize RadiancePictureSize(std::string_view bytes);
 
-// Decode to Format_RGB32; throw DecodeError.
+// Decode to Format_RGBX32FPx4, the linear light as stored; throw DecodeError.
 QImage DecodeRadiance(std::string_view bytes);
 
 }  // namespace platform::picture

@@ -6,9 +6,9 @@
 
 #include "platform/core/worker_pool.h"
 #include "platform/picture/codecs/half_float.h"
-#include "platform/picture/codecs/view_transform.h"
 #include "platform/picture/shared/decode_error.h"
 #include "platform/picture/shared/large_image.h"
+#include "platform/picture/shared/view_transform.h"
 
 namespace platform::picture {
 namespace {
@@ -55,12 +55,6 @@ float WideValue(const std::uint8_t* at, WideType type) {
                                         std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24);
     }
     return 0;
-}
-
-// 0..1 to 0..255; NaN, as any value below 0, to 0.
-int UnitToByte(float value) {
-    if (!(value > 0)) return 0;
-    return value >= 1 ? 255 : int(value * 255.0f + 0.5f);
 }
 
 // A picture from rows of `rowBytes` bytes, each pixel of `pixelBytes` bytes
@@ -144,20 +138,35 @@ QImage DecodeWidePixels(const std::uint8_t* data, std::size_t rowBytes, int widt
     const std::size_t pixelBytes = PixelBytes(layout);
     const std::size_t channelBytes = pixelBytes / std::size_t(layout.channels);
     const bool alpha = layout.sources[3] != WideLayout::kNone;
-    const bool linear = layout.type != WideType::kUnorm16;
-    return DecodeRows(
-        data, rowBytes, pixelBytes, width, height, alpha, [&](const std::uint8_t* in) {
-            std::array<float, 4> rgba{0, 0, 0, 1};
-            for (std::size_t c = 0; c < 4; ++c)
-                if (layout.sources[c] != WideLayout::kNone)
-                    rgba[c] =
-                        WideValue(in + std::size_t(layout.sources[c]) * channelBytes, layout.type);
-            const QRgb colour =
-                linear ? LinearToRgb32(rgba[0], rgba[1], rgba[2])
-                       : qRgb(UnitToByte(rgba[0]), UnitToByte(rgba[1]), UnitToByte(rgba[2]));
-            if (!alpha) return colour;
-            return qRgba(qRed(colour), qGreen(colour), qBlue(colour), UnitToByte(rgba[3]));
-        });
+    const auto valuesOf = [&](const std::uint8_t* in) {
+        std::array<float, 4> rgba{0, 0, 0, 1};
+        for (std::size_t c = 0; c < 4; ++c)
+            if (layout.sources[c] != WideLayout::kNone)
+                rgba[c] =
+                    WideValue(in + std::size_t(layout.sources[c]) * channelBytes, layout.type);
+        return rgba;
+    };
+    if (layout.type == WideType::kUnorm16)
+        return DecodeRows(data, rowBytes, pixelBytes, width, height, alpha,
+                          [&](const std::uint8_t* in) {
+                              const std::array<float, 4> rgba = valuesOf(in);
+                              return qRgba(UnitToByte(rgba[0]), UnitToByte(rgba[1]),
+                                           UnitToByte(rgba[2]), alpha ? UnitToByte(rgba[3]) : 255);
+                          });
+    // Floats hold linear light: the picture keeps them as they are.
+    QImage image =
+        NewLargeImage(width, height, alpha ? QImage::Format_RGBA32FPx4 : QImage::Format_RGBX32FPx4);
+    if (image.isNull()) throw DecodeError(kOutOfMemoryReason);
+    uchar* const pixels = image.bits();
+    const std::size_t stride = std::size_t(image.bytesPerLine());
+    InRowBands(height, std::int64_t{width} * height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const std::uint8_t* in = data + std::size_t(y) * rowBytes;
+            auto* out = reinterpret_cast<std::array<float, 4>*>(pixels + std::size_t(y) * stride);
+            for (int x = 0; x < width; ++x, in += pixelBytes) out[x] = valuesOf(in);
+        }
+    });
+    return image;
 }
 
 QImage DecodeBlockPixels(const std::uint8_t* data, int width, int height, BlockFormat format,

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <variant>
 
 #include "platform/picture/codecs/block_formats.h"
 
@@ -26,8 +27,8 @@ struct MaskedLayout {
 
 // Pixels of one to four channels of 16-bit unsigned normalized values or of
 // half or single floats, little-endian. Normalized values show as stored;
-// floats hold linear light and show through the view transform, their alpha
-// clipped to 0..1.
+// floats hold linear light and are kept as they are, in a picture of
+// Format_RGBX32FPx4, or Format_RGBA32FPx4 with alpha.
 enum class WideType { kUnorm16, kHalf, kFloat };
 struct WideLayout {
     static constexpr int kNone = -1;
@@ -36,6 +37,14 @@ struct WideLayout {
     // The stored channel that gives red, green, blue and alpha, or kNone.
     std::array<int, 4> sources;
 };
+// Bytes a pixel of the pictures of a layout (a variant of them): 16 for the
+// floats, kept as they are, 4 for the others.
+template <typename Layouts>
+int PicturePixelBytes(const Layouts& layout) {
+    const auto* wide = std::get_if<WideLayout>(&layout);
+    return wide && wide->type != WideType::kUnorm16 ? 16 : 4;
+}
+
 // One channel shows grey, two as red and green, three as RGB, four as RGBA.
 WideLayout PlainWideLayout(WideType type, int channels);
 

@@ -27,6 +27,7 @@
 #include "platform/picture/shared/decode_error.h"
 #include "platform/picture/shared/large_image.h"
 #include "platform/picture/shared/picture_file.h"
+#include "platform/picture/shared/wide_pixels.h"
 
 namespace {
 
@@ -41,10 +42,13 @@ enum ExitStatus {
     kNoSandbox = 3
 };
 
-// Only these two formats travel: opaque, or with straight alpha.
+// Only these formats travel: opaque, or with straight alpha, of bytes or
+// (linear light) of floats.
 QImage InTransferFormat(QImage image) {
+    const bool alpha = image.hasAlphaChannel();
     const QImage::Format format =
-        image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        HoldsLinearLight(image) ? (alpha ? QImage::Format_RGBA32FPx4 : QImage::Format_RGBX32FPx4)
+                                : (alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.format() != format) image.convertTo(format);
     if (image.isNull()) throw std::bad_alloc();
     return image;

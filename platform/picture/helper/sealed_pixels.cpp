@@ -32,8 +32,17 @@ class WritableMapping {
 };
 
 protocol::PixelFormat TransferFormat(const QImage& image) {
-    return image.format() == QImage::Format_RGB32 ? protocol::PixelFormat::Rgb32
-                                                  : protocol::PixelFormat::Argb32;
+    switch (image.format()) {
+        case QImage::Format_RGB32:
+            return protocol::PixelFormat::Rgb32;
+        case QImage::Format_RGBX32FPx4:
+            return protocol::PixelFormat::Rgbx32F;
+        case QImage::Format_RGBA32FPx4:
+            return protocol::PixelFormat::Rgba32F;
+        default:
+            break;
+    }
+    return protocol::PixelFormat::Argb32;
 }
 
 protocol::LayerKind TransferKind(LayerKind kind) {

@@ -46,6 +46,7 @@ bool DeclareSize(const DeclaredPicture& picture) {
     declared.width = static_cast<std::uint32_t>(picture.size.width());
     declared.height = static_cast<std::uint32_t>(picture.size.height());
     declared.bytes = picture.pixels;
+    declared.stride = static_cast<std::uint32_t>(picture.pixelBytes);
     if (!Send(declared)) return false;
     const std::optional<SocketPacket> packet =
         ReceivePacket(protocol::kSocketFd, sizeof(protocol::Message), true);

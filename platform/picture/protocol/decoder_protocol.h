@@ -25,7 +25,8 @@
 //  helper → viewer  Declared, with the picture's size as the file's header
 //                   gives it, 0 × 0 when it gives none, and in `bytes` the
 //                   pixels of every image it will keep (mip levels, layers;
-//                   at least the size's own): the viewer fits the
+//                   at least the size's own) and in `stride` the bytes
+//                   of each (4, or 16 for floats): the viewer fits the
 //                   helper's memory and CPU limits and its deadline to it
 //                   (a helper that never declares keeps the allowance of the
 //                   largest picture),
@@ -66,8 +67,10 @@ enum class Kind : std::uint32_t {
     Allowed = 7
 };
 
-// QImage formats a Picture may carry: opaque or straight-alpha 32-bit pixels.
-enum class PixelFormat : std::uint32_t { Rgb32 = 1, Argb32 = 3 };
+// QImage formats a Picture may carry: opaque or straight-alpha 32-bit pixels,
+// and for pictures of linear light opaque or straight-alpha floats of 32
+// bits a channel (RGBX32FPx4, RGBA32FPx4).
+enum class PixelFormat : std::uint32_t { Rgb32 = 1, Argb32 = 3, Rgbx32F = 4, Rgba32F = 5 };
 
 struct Message {
     std::uint32_t magic;
@@ -75,7 +78,7 @@ struct Message {
     std::uint32_t width;    // Declared, Picture
     std::uint32_t height;   // Declared, Picture
     PixelFormat format;     // Picture: the first image's
-    std::uint32_t stride;   // Picture: the first image's bytes per row
+    std::uint32_t stride;   // Picture: the first image's bytes per row; Declared: bytes a pixel
     std::uint64_t bytes;    // Picture: size of the memfd; Declared: pixels over every image;
                             // Failure: length of the reason;
                             // Request: length of the suffix; Ready: the helper's
@@ -101,7 +104,7 @@ struct Surface {
     std::uint32_t width;
     std::uint32_t height;
     PixelFormat format;
-    std::uint32_t stride;  // bytes per row: four a pixel
+    std::uint32_t stride;  // bytes per row: four a pixel, sixteen for the floats
     std::uint64_t offset;  // where its first row starts in the memfd
 };
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/picture/shared/picture_limits.h"
+#include "platform/picture/shared/wide_pixels.h"
 
 namespace platform::picture {
 
@@ -44,7 +45,7 @@ KeptImages KeepWithinLimits(int width, int height, int levels, int layers) {
 
 QImage PremultipliedTopImage(const DecodedTexture& texture) {
     if (texture.isNull()) return QImage();
-    QImage top = texture.images.front();
+    QImage top = ShownPixels(texture.images.front(), 0);
     if (top.format() == QImage::Format_ARGB32) top.convertTo(QImage::Format_ARGB32_Premultiplied);
     if (top.isNull()) throw std::bad_alloc();
     return top;

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "platform/core/row_runs.h"
+#include "platform/picture/shared/wide_pixels.h"
 
 namespace platform::picture {
 namespace {
@@ -146,7 +147,7 @@ UniqueFd TakeMemoryFile(QImage& image) {
 
 QImage NewLargeImage(int width, int height, QImage::Format format) {
     if (width <= 0 || height <= 0) return QImage();
-    const qsizetype bytesPerLine = qsizetype(width) * 4;
+    const qsizetype bytesPerLine = qsizetype(width) * TravellingPixelBytes(format);
     // Small images gain nothing from a mapping of their own.
     if (static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height) <
         kMapSeparatelyFrom)

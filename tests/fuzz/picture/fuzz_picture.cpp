@@ -7,6 +7,7 @@
 #include "platform/core/failure.h"
 #include "platform/picture/codecs/decode_picture.h"
 #include "platform/picture/shared/picture_limits.h"
+#include "platform/picture/shared/wide_pixels.h"
 
 namespace picturefuzz {
 namespace {
@@ -28,6 +29,11 @@ QByteArray Wrap(const std::uint8_t* data, std::size_t size) {
 }
 
 bool IsShowable(const QImage& image) {
+    // Linear light of any value (NaN, infinities, below 0) shows through the
+    // view transform, at the exposure a user may choose too.
+    if (platform::picture::HoldsLinearLight(image))
+        return IsShowable(platform::picture::ShownPixels(image, 0)) &&
+               IsShowable(platform::picture::ShownPixels(image, 20));
     const bool knownFormat = image.format() == QImage::Format_ARGB32_Premultiplied ||
                              image.format() == QImage::Format_ARGB32 ||
                              image.format() == QImage::Format_RGB32;

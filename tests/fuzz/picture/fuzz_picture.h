@@ -22,7 +22,7 @@ QByteArray Wrap(const std::uint8_t* data, std::size_t size);
 // (another exception, a crash, a hang) is a finding.
 void DecodeCheckingOutcome(const QByteArray& bytes);
 
-// A decoded picture as the loader promises it.
+// A decoded picture as the loader promises it; linear light as it shows.
 bool IsShowable(const QImage& image);
 // Every image of a texture showable, as many as its levels and layers say.
 bool IsShowable(const platform::picture::DecodedTexture& texture);

@@ -8,6 +8,7 @@
 #include <ImfIO.h>
 #include <ImfOutputFile.h>
 #include <ImfPartType.h>
+#include <ImfRgbaFile.h>
 #include <ImfTiledOutputFile.h>
 
 #include <algorithm>
@@ -212,6 +213,19 @@ std::string SolidExr(int width, int height, std::array<float, 3> rgb) {
         Imf::OutputFile file(out, header);
         file.setFrameBuffer(frame);
         file.writePixels(height);
+    }
+    return out.str();
+}
+
+std::string TranslucentExr(float grey, float alpha) {
+    Imf::Header header(1, 1);
+    const Imath::half stored = grey * alpha;
+    Imf::Rgba pixel(stored, stored, stored, alpha);
+    MemoryOutput out;
+    {
+        Imf::RgbaOutputFile file(out, header, Imf::WRITE_RGBA);
+        file.setFrameBuffer(&pixel, 1, 1);
+        file.writePixels(1);
     }
     return out.str();
 }

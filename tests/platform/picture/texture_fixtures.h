@@ -63,6 +63,9 @@ std::string Exr(int width, int height, ExrLayout layout,
 // A half-float RGB picture of one colour, run-length: 16384 × 16384 pixels
 // take a few MB.
 std::string SolidExr(int width, int height, std::array<float, 3> rgb);
+// A 1 × 1 grey RGBA picture of straight `grey` and `alpha`, stored as
+// OpenEXR keeps colour: premultiplied.
+std::string TranslucentExr(float grey, float alpha);
 // The header of a width × height picture, without its pixels.
 std::string ExrClaiming(int width, int height);
 // A deep scanline picture: one depth sample for each pixel.

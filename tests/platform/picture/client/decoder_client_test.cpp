@@ -162,11 +162,15 @@ TEST(DecoderLimits, AreAsHardAsTheyAreSoftAndShrinkToTheDeclaredPicture) {
         EXPECT_EQ(limits[2], limits[3]) << "CPU, soft and hard: " << message;
     }
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_EQ(requested[0], budget::MemoryFor(bmp.size(), platform::picture::kMaxPixels));
+    EXPECT_EQ(requested[0], std::min(budget::kMemoryCeilingBytes,
+                                     budget::MemoryFor(bmp.size(), platform::picture::kMaxPixels,
+                                                       budget::kFloatPixelBytes)));
     EXPECT_EQ(allowed[0], budget::MemoryFor(bmp.size(), 4 * 4));
 #endif
-    EXPECT_LE(requested[2], static_cast<unsigned long long>(
-                                budget::CpuSecondsFor(platform::picture::kMaxPixels) + 1));
+    EXPECT_LE(
+        requested[2],
+        static_cast<unsigned long long>(
+            budget::CpuSecondsFor(platform::picture::kMaxPixels, budget::kFloatPixelBytes) + 1));
     // What it had used, at most a second, and the allowance of 16 pixels.
     EXPECT_LE(allowed[2], static_cast<unsigned long long>(budget::CpuSecondsFor(4 * 4) + 1));
 }

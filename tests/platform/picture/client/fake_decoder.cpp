@@ -104,7 +104,7 @@ int Misbehave(const platform::picture::helper::HelperOrders&) {
         // is declared and allowed, as its failure.
         const std::string requested = Limits();
         const protocol::Message declared{
-            protocol::kMagic, protocol::Kind::Declared, kSide, kSide, {}, 0, 0, 0};
+            protocol::kMagic, protocol::Kind::Declared, kSide, kSide, {}, 4, 0, 0};
         Send(&declared, sizeof declared);
         char allowed[64];
         if (recv(kSocket, allowed, sizeof allowed, 0) <= 0) return 2;

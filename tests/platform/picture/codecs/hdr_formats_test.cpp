@@ -4,12 +4,15 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <bit>
 #include <string>
 #include <vector>
 
 #include "platform/core/failure.h"
 #include "platform/picture/client/load_picture.h"
 #include "platform/picture/codecs/decode_picture.h"
+#include "platform/picture/shared/wide_pixels.h"
+#include "tests/platform/picture/picture_fixtures.h"
 #include "tests/platform/picture/texture_fixtures.h"
 
 namespace {
@@ -129,6 +132,75 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ExrFiles,
                                          ExrCase{"HalfTiles", {true, true}},
                                          ExrCase{"FloatTiles", {false, true}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The pictures of linear light keep it, above 1.0 too, so that an exposure
+// of n stops shows value × 2^n through the view transform.
+struct ExposureCase {
+    const char* name;
+    std::string file;  // of one grey value
+    int stops;
+    int shown;
+};
+
+void PrintTo(const ExposureCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+std::string FloatDds(float grey) {
+    const auto bits = std::bit_cast<std::uint32_t>(grey);
+    return DdsDx10(1, 1, 2, 1, Bytes().u32(bits).u32(bits).u32(bits).u32(0x3F800000).str());
+}
+
+class Exposure : public testing::TestWithParam<ExposureCase> {};
+
+TEST_P(Exposure, ScalesTheLinearLight) {
+    const platform::picture::DecodedTexture texture =
+        platform::picture::DecodeTextureBytes(GetParam().file, "");
+    const QImage& stored = texture.image(0, 0);
+    ASSERT_TRUE(platform::picture::HoldsLinearLight(stored));
+    // The helper's memory allowance, fitted before decoding, counts the floats.
+    EXPECT_EQ(platform::picture::DeclarePicture(GetParam().file, "").value().pixelBytes,
+              platform::picture::TravellingPixelBytes(stored.format()));
+    const QImage shown = platform::picture::ShownPixels(stored, GetParam().stops);
+    const int v = GetParam().shown;
+    EXPECT_EQ(QString::number(shown.pixel(0, 0), 16), QString::number(qRgb(v, v, v), 16));
+}
+
+std::vector<ExposureCase> ExposureCases() {
+    const std::string exr = SolidExr(4, 4, {0.25f, 0.25f, 0.25f});
+    const std::string radiance = Radiance("-Y 1 +X 1", FlatScanline({kQuarter}));
+    const std::string dds = FloatDds(0.25f);
+    const std::string highlight = SolidExr(4, 4, {4, 4, 4});
+    return {
+        {"ExrAsStored", exr, 0, 137},
+        {"ExrOneStopBrighter", exr, 1, 188},
+        {"ExrTwoStopsBrighter", exr, 2, 255},
+        {"ExrOneStopDarker", exr, -1, 99},
+        {"RadianceAsStored", radiance, 0, 137},
+        {"RadianceOneStopBrighter", radiance, 1, 188},
+        {"RadianceTwoStopsBrighter", radiance, 2, 255},
+        {"FloatDdsOneStopBrighter", dds, 1, 188},
+        {"FloatDdsTwoStopsBrighter", dds, 2, 255},
+        {"HighlightTwoStopsDarker", highlight, -2, 255},
+        {"HighlightThreeStopsDarker", highlight, -3, 188},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, Exposure, testing::ValuesIn(ExposureCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An OpenEXR picture with alpha keeps its colour unpremultiplied and its
+// alpha straight; shown, it is the premultiplied colour it always was.
+TEST(ExrFiles, AlphaIsKeptStraight) {
+    const QImage premultiplied = Decode(TranslucentExr(0.25f, 0.5f));
+    ASSERT_EQ(premultiplied.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(premultiplied.pixel(0, 0), qPremultiply(qRgba(137, 137, 137, 128)));
+    const platform::picture::DecodedTexture texture =
+        platform::picture::DecodeTextureBytes(TranslucentExr(0.25f, 0.5f), "");
+    const QImage& stored = texture.image(0, 0);
+    ASSERT_EQ(stored.format(), QImage::Format_RGBA32FPx4);
+    const auto* texel = reinterpret_cast<const float*>(stored.constScanLine(0));
+    EXPECT_FLOAT_EQ(texel[0], 0.25f);
+    EXPECT_FLOAT_EQ(texel[3], 0.5f);
+}
 
 // Deep pictures hold any number of samples per pixel, for compositing; there
 // is no one picture to show.

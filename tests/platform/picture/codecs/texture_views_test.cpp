@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/picture/codecs/decode_picture.h"
+#include "platform/picture/shared/wide_pixels.h"
 #include "tests/platform/picture/picture_fixtures.h"
 #include "tests/platform/picture/texture_fixtures.h"
 
@@ -156,9 +157,14 @@ TEST_P(TextureViews, EachImageHoldsItsOwnTexels) {
     ASSERT_LT(testCase.level, texture.levels);
     ASSERT_LT(testCase.layer, texture.layers);
     const QImage& image = texture.image(testCase.level, testCase.layer);
-    EXPECT_EQ(QString::number(image.pixel(1, 0), 16), QString::number(testCase.expected, 16));
-    // The helper's allowances are fitted to every image, before decoding.
-    EXPECT_EQ(platform::picture::DeclarePicture(testCase.file, "").value().pixels, Pixels(texture));
+    EXPECT_EQ(QString::number(platform::picture::ShownPixels(image, 0).pixel(1, 0), 16),
+              QString::number(testCase.expected, 16));
+    // The helper's allowances are fitted to every image and its bytes a
+    // pixel, before decoding.
+    const platform::picture::DeclaredPicture declared =
+        platform::picture::DeclarePicture(testCase.file, "").value();
+    EXPECT_EQ(declared.pixels, Pixels(texture));
+    EXPECT_EQ(declared.pixelBytes, platform::picture::TravellingPixelBytes(image.format()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Textures, TextureViews, testing::ValuesIn(Cases()),

@@ -18,6 +18,7 @@
 #include "platform/picture/client/decoder_budget.h"
 #include "platform/picture/client/decoder_start.h"
 #include "platform/picture/client/load_picture.h"
+#include "platform/picture/shared/wide_pixels.h"
 #include "tests/platform/picture/texture_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -39,7 +40,8 @@ std::string SparseFile(testsupport::TempFolder& folder, const char* name, const 
 struct Largest {
     const char* name;
     std::function<std::string(testsupport::TempFolder&)> write;
-    QRgb bottomRight;  // premultiplied
+    QRgb bottomRight;              // premultiplied, as shown
+    std::uint64_t pixelBytes = 4;  // 16 for pictures of linear light, kept as floats
 };
 
 void PrintTo(const Largest& testCase, std::ostream* out) { *out << testCase.name; }
@@ -76,8 +78,9 @@ std::optional<Shown> ShowInAChild(const std::string& path) {
         shown.width = image.width();
         shown.height = image.height();
         if (!image.isNull())
-            shown.bottomRight = reinterpret_cast<const QRgb*>(
-                image.constScanLine(image.height() - 1))[image.width() - 1];
+            shown.bottomRight = platform::picture::ShownPixels(
+                                    image.copy(image.width() - 1, image.height() - 1, 1, 1), 0)
+                                    .pixel(0, 0);
         shown.viewerPeakBytes = OwnPeakBytes();
         // Every helper ended is reaped once the spares are stopped.
         platform::picture::StopSpareDecoder();
@@ -111,15 +114,15 @@ TEST_P(LargestTextures, ShowThroughTheHelperWithinTheMemoryAllowed) {
     ASSERT_EQ(stat(path.c_str(), &file), 0);
     const auto fileBytes = static_cast<std::uint64_t>(file.st_size);
     constexpr std::uint64_t kPixels = std::uint64_t{kSide} * kSide;
-    constexpr std::uint64_t kPictureBytes = kPixels * 4;
+    const std::uint64_t pictureBytes = kPixels * GetParam().pixelBytes;
 
     const std::optional<Shown> shown = ShowInAChild(path);
     ASSERT_TRUE(shown);
     ASSERT_EQ(QSize(shown->width, shown->height), QSize(kSide, kSide));
     EXPECT_EQ(shown->bottomRight, GetParam().bottomRight);
-    EXPECT_LE(shown->helperPeakBytes, kPictureBytes + fileBytes + kWorkingBytes);
-    EXPECT_LE(shown->helperPeakBytes,
-              platform::picture::decoder_budget::MemoryFor(fileBytes, kPixels));
+    EXPECT_LE(shown->helperPeakBytes, pictureBytes + fileBytes + kWorkingBytes);
+    EXPECT_LE(shown->helperPeakBytes, platform::picture::decoder_budget::MemoryFor(
+                                          fileBytes, kPixels, GetParam().pixelBytes));
     EXPECT_LE(shown->viewerPeakBytes, kWorkingBytes);
 }
 
@@ -156,12 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
                     for (int y = 0; y < kSide; ++y) scanlines += scanline;
                     return folder.write("largest.hdr", Radiance("-Y 16384 +X 16384", scanlines));
                 },
-                qRgb(255, 255, 255)},
+                qRgb(255, 255, 255), 16},
         Largest{"OpenExrRunLength",
                 [](testsupport::TempFolder& folder) {
                     return folder.write("largest.exr", SolidExr(kSide, kSide, {1, 1, 1}));
                 },
-                qRgb(255, 255, 255)},
+                qRgb(255, 255, 255), 16},
         Largest{"PsdRunLength",
                 [](testsupport::TempFolder& folder) {
                     return folder.write("largest.psd",

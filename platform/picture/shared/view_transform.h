@@ -12,6 +12,13 @@ namespace platform::picture {
 // "display white" looks as it does in their paint program.
 std::uint8_t LinearToSrgb(float linear);
 
+// A stored 0..1 value (a normalized channel, the alpha of a float picture)
+// as a byte; NaN, as any value below 0, to 0.
+inline int UnitToByte(float value) {
+    if (!(value > 0)) return 0;
+    return value >= 1 ? 255 : int(value * 255.0f + 0.5f);
+}
+
 inline QRgb LinearToRgb32(float red, float green, float blue) {
     return qRgb(LinearToSrgb(red), LinearToSrgb(green), LinearToSrgb(blue));
 }

@@ -1,4 +1,4 @@
-#include "platform/picture/codecs/view_transform.h"
+#include "platform/picture/shared/view_transform.h"
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+
+namespace platform::picture {
+
+// Pictures that hold linear light (OpenEXR, Radiance, half and float
+// textures) keep it: their images are floats, four a pixel, straight alpha,
+// Format_RGBX32FPx4 when opaque and Format_RGBA32FPx4 with alpha. They are
+// shown through the view transform, after an exposure of a whole number of
+// stops that doubles the light at each.
+bool HoldsLinearLight(const QImage& image);
+
+// Bytes a pixel of an image of `format`, as pictures travel: 4, or 16 for
+// the float formats.
+int TravellingPixelBytes(QImage::Format format);
+
+// `image` as the window shows it at `exposureStops`: a float image through
+// the view transform, to Format_RGB32 or Format_ARGB32 (straight alpha,
+// kept as stored); any other image is returned itself. Throws
+// std::bad_alloc when memory runs out.
+QImage ShownPixels(const QImage& image, int exposureStops);
+
+}  // namespace platform::picture
