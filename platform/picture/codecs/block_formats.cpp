@@ -98,6 +98,10 @@ bool HasAlpha(BlockFormat format) {
            format == BlockFormat::kBc3 || format == BlockFormat::kBc7;
 }
 
+bool HoldsLinearLight(BlockFormat format) {
+    return format == BlockFormat::kBc6h || format == BlockFormat::kBc6hSigned;
+}
+
 Texels DecodeBlock(BlockFormat format, const std::uint8_t* block) {
     Texels texels{};
     switch (format) {
@@ -130,11 +134,11 @@ Texels DecodeBlock(BlockFormat format, const std::uint8_t* block) {
             for (std::size_t i = 0; i < 16; ++i) texels[i] = qRgb(red[i], green[i], 0);
             return texels;
         }
-        case BlockFormat::kBc6h:
-        case BlockFormat::kBc6hSigned:
-            return DecodeBc6hBlock(block, format == BlockFormat::kBc6hSigned);
         case BlockFormat::kBc7:
             return DecodeBc7Block(block);
+        case BlockFormat::kBc6h:
+        case BlockFormat::kBc6hSigned:
+            break;  // floats, not 8-bit texels: see HoldsLinearLight
     }
     return texels;
 }

@@ -7,7 +7,6 @@
 
 #include "platform/picture/codecs/bptc_tables.h"
 #include "platform/picture/codecs/half_float.h"
-#include "platform/picture/shared/view_transform.h"
 
 namespace platform::picture {
 namespace {
@@ -349,9 +348,9 @@ float FinishHalf(int value, bool isSigned) {
 
 }  // namespace
 
-Texels DecodeBc6hBlock(const std::uint8_t* block, bool isSigned) {
-    Texels texels;
-    texels.fill(qRgb(0, 0, 0));  // reserved modes decode to opaque black
+LinearTexels DecodeBc6hBlock(const std::uint8_t* block, bool isSigned) {
+    LinearTexels texels;
+    texels.fill({0, 0, 0, 1});  // reserved modes decode to opaque black
     const int lowBits = block[0] & 3;
     const int modeNumber = lowBits < 2 ? lowBits : block[0] & 0x1f;
     const auto* found = std::find_if(kBc6hModes.begin(), kBc6hModes.end(),
@@ -391,13 +390,12 @@ Texels DecodeBc6hBlock(const std::uint8_t* block, bool isSigned) {
     const std::array<int, 16> indices = ReadIndices(bits, indexBits, subsets, partition);
     for (int texel = 0; texel < 16; ++texel) {
         const int subset = SubsetOf(subsets, partition, texel);
-        std::array<float, 3> rgb{};
+        LinearTexel& rgba = texels[std::size_t(texel)];
         for (std::size_t c = 0; c < 3; ++c)
-            rgb[c] = FinishHalf(Interpolate(endpoints[std::size_t(2 * subset)][c],
-                                            endpoints[std::size_t(2 * subset + 1)][c],
-                                            indices[std::size_t(texel)], indexBits),
-                                isSigned);
-        texels[std::size_t(texel)] = LinearToRgb32(rgb[0], rgb[1], rgb[2]);
+            rgba[c] = FinishHalf(Interpolate(endpoints[std::size_t(2 * subset)][c],
+                                             endpoints[std::size_t(2 * subset + 1)][c],
+                                             indices[std::size_t(texel)], indexBits),
+                                 isSigned);
     }
     return texels;
 }

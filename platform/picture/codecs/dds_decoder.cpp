@@ -179,7 +179,7 @@ std::string StorageName(const Texture& texture) {
     else
         name = texture.swizzledNormals ? "DXT5nm"
                                        : BlockFormatName(std::get<BlockFormat>(texture.layout));
-    return texture.srgb ? name + " sRGB" : name;
+    return WithSrgb(name, texture.srgb);
 }
 
 // Levels below the top one count only where the full chain has them; a

@@ -33,16 +33,15 @@ struct Codec {
     DecodedTexture (*decode)(std::string_view);
 };
 
-// The format a texture is stored in as its codec names it; else as
-// `container` holds it: its name, and for one that holds 8-bit texels,
-// their channels too.
-enum class Texels { kEightBit, kUnsaid };
-void NameFormat(DecodedTexture& texture, const std::string& container, Texels texels) {
-    if (!texture.format.empty()) return;
-    texture.format = texels == Texels::kEightBit
-                         ? ContainerAndTexels(container, EightBitName(texture.images.front()))
-                         : container;
-}
+// How the texels of a codec that names none itself are named: from its
+// header, or from the 8-bit picture it decoded.
+using TexelsName = std::string (*)(std::string_view bytes, const DecodedTexture& decoded);
+constexpr TexelsName kPictureTexels = [](std::string_view, const DecodedTexture& decoded) {
+    return ImageTexelsName(decoded.images.front());
+};
+template <std::string (*Name)(std::string_view)>
+constexpr TexelsName kHeaderTexels =
+    [](std::string_view bytes, const DecodedTexture&) { return Name(bytes); };
 
 // A codec of pictures of one image, of `PixelBytes` bytes a pixel.
 template <QSize (*Size)(std::string_view), QImage (*Decode)(std::string_view), int PixelBytes = 4>
@@ -56,31 +55,39 @@ constexpr Codec kSingleImage{[](std::string_view bytes) {
 constexpr int kFloatPixelBytes = 16;
 
 // The codec of a format with a magic number the content starts with, and
-// how its format is named when the codec doesn't say.
+// how its format is named when the codec doesn't say: the container, and
+// its texels unless they have no one name (GIF's palettes, metafiles).
 struct NamedCodec {
     Codec codec;
     const char* container;
-    Texels texels;
+    TexelsName texels = nullptr;
 };
 std::optional<NamedCodec> CodecByMagic(std::string_view bytes) {
-    if (IsWmf(bytes))
-        return NamedCodec{kSingleImage<WmfPictureSize, RenderWmfHere>, "WMF", Texels::kUnsaid};
+    if (IsWmf(bytes)) return NamedCodec{kSingleImage<WmfPictureSize, RenderWmfHere>, "WMF"};
     if (IsBmpFile(bytes))
-        return NamedCodec{kSingleImage<BmpFilePictureSize, DecodeBmpFile>, "BMP",
-                          Texels::kEightBit};
-    if (IsDds(bytes)) return NamedCodec{{DeclareDds, DecodeDds}, "DDS", Texels::kUnsaid};
-    if (IsKtx(bytes)) return NamedCodec{{DeclareKtx, DecodeKtx}, "KTX", Texels::kUnsaid};
+        return NamedCodec{kSingleImage<BmpFilePictureSize, DecodeBmpFile>, "BMP", kPictureTexels};
+    if (IsDds(bytes)) return NamedCodec{{DeclareDds, DecodeDds}, "DDS"};
+    if (IsKtx(bytes)) return NamedCodec{{DeclareKtx, DecodeKtx}, "KTX"};
     if (IsRadiance(bytes))
         return NamedCodec{kSingleImage<RadiancePictureSize, DecodeRadiance, kFloatPixelBytes>,
-                          "Radiance RGBE", Texels::kUnsaid};
+                          "Radiance", kHeaderTexels<RadianceTexelsName>};
     if (IsExr(bytes))
         return NamedCodec{kSingleImage<ExrPictureSize, DecodeExr, kFloatPixelBytes>, "OpenEXR",
-                          Texels::kUnsaid};
+                          kHeaderTexels<ExrTexelsName>};
     if (IsPsd(bytes))
-        return NamedCodec{kSingleImage<PsdPictureSize, DecodePsd>, "PSD", Texels::kUnsaid};
-    if (IsGif(bytes))
-        return NamedCodec{kSingleImage<GifPictureSize, DecodeGif>, "GIF", Texels::kUnsaid};
+        return NamedCodec{kSingleImage<PsdPictureSize, DecodePsd>, "PSD",
+                          kHeaderTexels<PsdTexelsName>};
+    if (IsGif(bytes)) return NamedCodec{kSingleImage<GifPictureSize, DecodeGif>, "GIF"};
     return std::nullopt;
+}
+
+// The format a texture is stored in as its codec names it; else as the
+// codec's container and texels are named.
+void NameFormat(DecodedTexture& texture, std::string_view bytes, const NamedCodec& named) {
+    if (!texture.format.empty()) return;
+    texture.format = named.texels
+                         ? ContainerAndTexels(named.container, named.texels(bytes, texture))
+                         : named.container;
 }
 
 // The format Qt's readers take the content for, upper case ("PNG", "TIFF").
@@ -109,13 +116,17 @@ QByteArray Borrowed(std::string_view bytes) {
 DecodedTexture Decode(std::string_view bytes, std::string_view nameSuffix) {
     if (const std::optional<NamedCodec> named = CodecByMagic(bytes)) {
         DecodedTexture texture = named->codec.decode(bytes);
-        NameFormat(texture, named->container, named->texels);
+        NameFormat(texture, bytes, *named);
         return texture;
     }
-    const auto single = [](QImage image, const std::string& container) {
+    const auto named = [](QImage image, const std::string& container, const std::string& texels) {
         DecodedTexture texture = SingleImage(std::move(image));
-        NameFormat(texture, container, Texels::kEightBit);
+        texture.format = ContainerAndTexels(container, texels);
         return texture;
+    };
+    const auto single = [&](QImage image, const std::string& container) {
+        std::string texels = ImageTexelsName(image);
+        return named(std::move(image), container, texels);
     };
     // Qt's JPEG reader takes any file that starts with the start-of-image
     // marker, and ours only some: the scans are counted before either runs.
@@ -125,8 +136,8 @@ DecodedTexture Decode(std::string_view bytes, std::string_view nameSuffix) {
             return single(*std::move(image), "JPEG");
     std::optional<DecodeError> failure;
     try {
-        if (std::optional<QImage> image = DecodeWithQt(Borrowed(bytes)))
-            return single(*std::move(image), QtFormatName(Borrowed(bytes)));
+        if (std::optional<QtPicture> picture = DecodeWithQt(Borrowed(bytes)))
+            return named(std::move(picture->image), QtFormatName(Borrowed(bytes)), picture->texels);
     } catch (const DecodeError& error) {
         failure = error;
     }

@@ -1,5 +1,6 @@
 #include "platform/picture/codecs/exr_decoder.h"
 
+#include <ImfChannelList.h>
 #include <ImfHeader.h>
 #include <ImfIO.h>
 #include <ImfMultiPartInputFile.h>
@@ -102,6 +103,35 @@ QSize PictureSize(const Imf::Header& header) {
     return QSize(int(width), int(height));
 }
 
+std::string TypeName(Imf::PixelType type) {
+    switch (type) {
+        case Imf::HALF:
+            return "half float";
+        case Imf::FLOAT:
+            return "float";
+        default:
+            return "32-bit integer";
+    }
+}
+
+// The channels shown, as the picture's reader takes them, and the type of
+// the first of them, colour before alpha (else of the file's first channel).
+std::string TexelsName(const Imf::ChannelList& channels) {
+    const auto has = [&](const char* name) { return channels.findChannel(name) != nullptr; };
+    std::string letters;
+    if (has("R") || has("G") || has("B"))
+        letters = "RGB";
+    else if (has("Y"))
+        letters = has("RY") || has("BY") ? "YC" : "L";
+    if (has("A")) letters += "A";
+    const Imf::Channel* first = nullptr;
+    for (const char* name : {"R", "G", "B", "Y", "A"})
+        if (!first) first = channels.findChannel(name);
+    if (!first && channels.begin() != channels.end()) first = &channels.begin().channel();
+    const std::string type = first ? TypeName(first->type) : "no channels";
+    return letters.empty() ? type : letters + " " + type;
+}
+
 QImage Decode(std::string_view bytes) {
     // Deep pictures hold any number of samples a pixel, for compositing:
     // there is no one picture to show.
@@ -158,6 +188,11 @@ bool IsExr(std::string_view bytes) { return bytes.starts_with("\x76\x2f\x31\x01"
 
 QSize ExrPictureSize(std::string_view bytes) {
     return WithTheLibrarysFailuresAsDamage([&] { return PictureSize(FirstPartHeader(bytes)); });
+}
+
+std::string ExrTexelsName(std::string_view bytes) {
+    return WithTheLibrarysFailuresAsDamage(
+        [&] { return TexelsName(FirstPartHeader(bytes).channels()); });
 }
 
 QImage DecodeExr(std::string_view bytes) {

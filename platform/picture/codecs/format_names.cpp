@@ -1,6 +1,7 @@
 #include "platform/picture/codecs/format_names.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <string_view>
 #include <vector>
@@ -60,7 +61,11 @@ std::string MaskedLayoutName(const MaskedLayout& layout) {
 
 std::string WideLayoutName(const WideLayout& layout) {
     static constexpr std::string_view kLetters = "RGBA";
-    const std::string letters(kLetters.substr(0, std::size_t(std::clamp(layout.channels, 1, 4))));
+    const std::array<int, 4>& from = layout.sources;
+    const bool grey = from[0] != WideLayout::kNone && from[0] == from[1] && from[1] == from[2];
+    const std::string letters =
+        grey ? (from[3] == WideLayout::kNone ? "L" : "LA")
+             : std::string(kLetters.substr(0, std::size_t(std::clamp(layout.channels, 1, 4))));
     switch (layout.type) {
         case WideType::kUnorm16:
             return letters + " 16-bit";
@@ -72,8 +77,34 @@ std::string WideLayoutName(const WideLayout& layout) {
     return letters + " float";
 }
 
-std::string EightBitName(const QImage& image) {
-    return image.hasAlphaChannel() ? "RGBA 8-bit" : "RGB 8-bit";
+std::string ImageTexelsName(const QImage& image) {
+    const bool grey =
+        image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16;
+    const std::string letters = grey ? "L" : image.hasAlphaChannel() ? "RGBA" : "RGB";
+    switch (image.format()) {
+        case QImage::Format_Mono:
+        case QImage::Format_MonoLSB:
+            return letters + " 1-bit";
+        case QImage::Format_Grayscale16:
+        case QImage::Format_RGBX64:
+        case QImage::Format_RGBA64:
+        case QImage::Format_RGBA64_Premultiplied:
+            return letters + " 16-bit";
+        case QImage::Format_RGBX16FPx4:
+        case QImage::Format_RGBA16FPx4:
+        case QImage::Format_RGBA16FPx4_Premultiplied:
+            return letters + " half float";
+        case QImage::Format_RGBX32FPx4:
+        case QImage::Format_RGBA32FPx4:
+        case QImage::Format_RGBA32FPx4_Premultiplied:
+            return letters + " float";
+        default:
+            return letters + " 8-bit";
+    }
+}
+
+std::string WithSrgb(const std::string& texels, bool srgb) {
+    return srgb ? texels + " sRGB" : texels;
 }
 
 std::string ContainerAndTexels(const std::string& container, const std::string& texels) {

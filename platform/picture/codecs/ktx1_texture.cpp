@@ -4,6 +4,7 @@
 
 #include "platform/core/large_memory.h"
 #include "platform/picture/codecs/big_endian.h"
+#include "platform/picture/codecs/format_names.h"
 #include "platform/picture/codecs/ktx_formats.h"
 #include "platform/picture/codecs/little_endian.h"
 #include "platform/picture/shared/decode_error.h"
@@ -44,9 +45,10 @@ bool IsBigEndian(std::string_view bytes) {
 class Ktx1Texture : public KtxTexture {
   public:
     Ktx1Texture(std::string_view bytes, bool bigEndian, const KtxShape& shape, bool arrayTexture,
-                KtxOrientation orientation, KtxLayout layout, std::size_t typeSize,
+                KtxOrientation orientation, KtxLayout layout, bool srgb, std::size_t typeSize,
                 std::size_t dataStart)
-        : KtxTexture(shape, orientation),
+        : KtxTexture(shape, orientation, WithSrgb(KtxLayoutName(layout), srgb),
+                     PicturePixelBytes(layout)),
           bytes_(bytes),
           bigEndian_(bigEndian),
           arrayTexture_(arrayTexture),
@@ -135,9 +137,9 @@ std::unique_ptr<KtxTexture> OpenKtx1(std::string_view bytes) {
     if (typeSize > 4 || typeSize == 3) ThrowDamaged("a KTX type of odd size");
     const KtxLayout layout = FromOpenGlFormat(glType, glFormat, glInternalFormat);
     const KtxMetadata metadata(bytes.substr(kHeaderBytes, metadataBytes), bigEndian);
-    return std::make_unique<Ktx1Texture>(bytes, bigEndian, shape, layers != 0,
-                                         metadata.orientation(), layout, typeSize,
-                                         kHeaderBytes + metadataBytes);
+    return std::make_unique<Ktx1Texture>(
+        bytes, bigEndian, shape, layers != 0, metadata.orientation(), layout,
+        IsSrgbOpenGlFormat(glInternalFormat), typeSize, kHeaderBytes + metadataBytes);
 }
 
 }  // namespace platform::picture

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "platform/core/large_memory.h"
+#include "platform/picture/codecs/format_names.h"
 #include "platform/picture/codecs/ktx2_basislz.h"
 #include "platform/picture/codecs/ktx_formats.h"
 #include "platform/picture/codecs/ktx_inflate.h"
@@ -33,9 +34,11 @@ std::string_view Section(std::string_view bytes, std::uint64_t start, std::uint6
     return bytes.substr(start, size);
 }
 
-// The colour model of the first descriptor block, and its samples' channel ids.
+// The colour model of the first descriptor block, whether its colour is
+// sRGB-encoded, and its samples' channel ids.
 struct Descriptor {
     std::uint32_t colourModel;
+    bool srgb;
     std::vector<std::uint32_t> channels;
 };
 
@@ -45,7 +48,8 @@ Descriptor ReadDescriptor(std::string_view dfd) {
     constexpr std::size_t kSamplesStart = 24, kSampleBytes = 16;
     if (blockBytes < kSamplesStart || blockBytes > dfd.size() - 4)
         ThrowDamaged("a data format descriptor of the wrong size");
-    Descriptor descriptor{in.u8(12), {}};
+    constexpr std::uint8_t kSrgbTransfer = 2;
+    Descriptor descriptor{in.u8(12), in.u8(14) == kSrgbTransfer, {}};
     for (std::size_t at = kSamplesStart; at + kSampleBytes <= blockBytes; at += kSampleBytes)
         descriptor.channels.push_back(in.u8(4 + at + 3) & 0xF);
     return descriptor;
@@ -83,14 +87,40 @@ Etc1sChannels Etc1sChannelsOf(const Descriptor& descriptor) {
 // What the levels hold: texels of a layout, or BasisLZ's ETC1S slices.
 using Content = std::variant<KtxLayout, BasisLzImages>;
 
+// The content, and how the file stores it, for the status bar.
+struct StoredContent {
+    Content content;
+    std::string format;
+};
+
+int PixelBytesOf(const Content& content) {
+    const auto* layout = std::get_if<KtxLayout>(&content);
+    return layout ? PicturePixelBytes(*layout) : 4;
+}
+
+// The format with the supercompression of its levels, if any: "BC7, zstd".
+std::string WithScheme(const std::string& format, Scheme scheme) {
+    switch (scheme) {
+        case kZstandard:
+            return format + ", zstd";
+        case kZlib:
+            return format + ", zlib";
+        case kNone:
+        case kBasisLz:  // ETC1S's own, told by its name
+            break;
+    }
+    return format;
+}
+
 class Ktx2Texture : public KtxTexture {
   public:
     Ktx2Texture(std::string_view bytes, const KtxShape& shape, KtxOrientation orientation,
-                Scheme scheme, Content content)
-        : KtxTexture(shape, orientation),
+                Scheme scheme, StoredContent stored)
+        : KtxTexture(shape, orientation, WithScheme(stored.format, scheme),
+                     PixelBytesOf(stored.content)),
           bytes_(bytes),
           scheme_(scheme),
-          content_(std::move(content)) {}
+          content_(std::move(stored.content)) {}
 
   protected:
     QImage decode(const KtxImageIndex& index) const override;
@@ -132,26 +162,31 @@ QImage Ktx2Texture::decode(const KtxImageIndex& index) const {
                           width, height, 1);
 }
 
-Content ContentOf(std::string_view bytes, const KtxShape& shape, std::uint32_t scheme,
-                  const KtxMetadata& metadata) {
+StoredContent ContentOf(std::string_view bytes, const KtxShape& shape, std::uint32_t scheme,
+                        const KtxMetadata& metadata) {
     const LittleEndian in(bytes);
     const std::uint32_t vkFormat = in.u32(12);
     if (vkFormat != 0) {
         if (scheme == kBasisLz) ThrowDamaged("BasisLZ over a Vulkan format");
-        return Swizzled(FromVulkanFormat(vkFormat), metadata.value("KTXswizzle").value_or(""));
+        const KtxLayout stored = FromVulkanFormat(vkFormat);
+        return {Swizzled(stored, metadata.value("KTXswizzle").value_or("")),
+                WithSrgb(KtxLayoutName(stored), IsSrgbVulkanFormat(vkFormat))};
     }
     const Descriptor descriptor =
         ReadDescriptor(Section(bytes, in.u32(48), in.u32(52), "the data format descriptor"));
     switch (descriptor.colourModel) {
-        case kModelUastc:
+        case kModelUastc: {
             if (scheme == kBasisLz) ThrowDamaged("BasisLZ over UASTC");
-            return UastcLayout{UastcChannelsOf(descriptor)};
+            const UastcLayout layout{UastcChannelsOf(descriptor)};
+            return {layout, WithSrgb(KtxLayoutName(layout), descriptor.srgb)};
+        }
         case kModelEtc1s:
             if (scheme != kBasisLz) ThrowDamaged("ETC1S without BasisLZ");
             shape.check();
-            return BasisLzImages(
-                Section(bytes, U64(in, 64), U64(in, 72), "the supercompression global data"), shape,
-                Etc1sChannelsOf(descriptor));
+            return {BasisLzImages(Section(bytes, U64(in, 64), U64(in, 72),
+                                          "the supercompression global data"),
+                                  shape, Etc1sChannelsOf(descriptor)),
+                    WithSrgb("Basis ETC1S", descriptor.srgb)};
         case kModelUastcHdr:
             throw DecodeError("a KTX texture format Mosaivo does not read (UASTC HDR)");
         default:

@@ -39,6 +39,7 @@ DecodedTexture DecodeKtx(std::string_view bytes) {
     const KtxShape& shape = texture->shape();
     const KeptImages kept = KeptOf(shape);
     DecodedTexture decoded = SingleImage(texture->image({}));
+    decoded.format = texture->format();
     if (kept.levels * kept.layers == 1) {
         decoded.levelsCut = kept.levelsCut;
         return decoded;
@@ -70,7 +71,8 @@ DeclaredPicture DeclareKtx(std::string_view bytes) {
     try {
         const std::unique_ptr<KtxTexture> texture = OpenKtx(bytes);
         const KtxShape& shape = texture->shape();
-        return {*size, KeptOf(shape).pixels(int(shape.width), int(shape.height))};
+        return {*size, KeptOf(shape).pixels(int(shape.width), int(shape.height)),
+                texture->pixelBytes()};
     } catch (const DecodeError&) {
         // Decoding gives the reason; the allowance is the first image's.
         return SingleImageDeclared(*size);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/picture/codecs/basis_uastc.h"
+#include "platform/picture/codecs/format_names.h"
 #include "platform/picture/shared/decode_error.h"
 
 namespace platform::picture {
@@ -21,21 +22,30 @@ std::string Hex(std::uint32_t value) {
     return text;
 }
 
-// The block formats both versions name, Vulkan's number first.
+// The block formats both versions name, Vulkan's number first, and whether
+// their colour is sRGB-encoded.
 struct NamedBlocks {
     std::uint32_t vulkan, openGl;
     BlockLayout layout;
+    bool srgb = false;
 };
 constexpr NamedBlocks kBlockFormats[] = {
-    {131, 0x83F0, {BlockFormat::kBc1, true}},  // BC1 RGB
-    {132, 0x8C4C, {BlockFormat::kBc1, true}},  // BC1 RGB sRGB
-    {133, 0x83F1, {BlockFormat::kBc1}},       {134, 0x8C4D, {BlockFormat::kBc1}},
-    {135, 0x83F2, {BlockFormat::kBc2}},       {136, 0x8C4E, {BlockFormat::kBc2}},
-    {137, 0x83F3, {BlockFormat::kBc3}},       {138, 0x8C4F, {BlockFormat::kBc3}},
-    {139, 0x8DBB, {BlockFormat::kBc4}},       {140, 0x8DBC, {BlockFormat::kBc4Signed}},
-    {141, 0x8DBD, {BlockFormat::kBc5}},       {142, 0x8DBE, {BlockFormat::kBc5Signed}},
-    {143, 0x8E8F, {BlockFormat::kBc6h}},      {144, 0x8E8E, {BlockFormat::kBc6hSigned}},
-    {145, 0x8E8C, {BlockFormat::kBc7}},       {146, 0x8E8D, {BlockFormat::kBc7}},
+    {131, 0x83F0, {BlockFormat::kBc1, true}},        // BC1 RGB
+    {132, 0x8C4C, {BlockFormat::kBc1, true}, true},  // BC1 RGB sRGB
+    {133, 0x83F1, {BlockFormat::kBc1}},
+    {134, 0x8C4D, {BlockFormat::kBc1}, true},
+    {135, 0x83F2, {BlockFormat::kBc2}},
+    {136, 0x8C4E, {BlockFormat::kBc2}, true},
+    {137, 0x83F3, {BlockFormat::kBc3}},
+    {138, 0x8C4F, {BlockFormat::kBc3}, true},
+    {139, 0x8DBB, {BlockFormat::kBc4}},
+    {140, 0x8DBC, {BlockFormat::kBc4Signed}},
+    {141, 0x8DBD, {BlockFormat::kBc5}},
+    {142, 0x8DBE, {BlockFormat::kBc5Signed}},
+    {143, 0x8E8F, {BlockFormat::kBc6h}},
+    {144, 0x8E8E, {BlockFormat::kBc6hSigned}},
+    {145, 0x8E8C, {BlockFormat::kBc7}},
+    {146, 0x8E8D, {BlockFormat::kBc7}, true},
 };
 
 // Families of formats that textures use and Mosaivo does not read, by name.
@@ -59,7 +69,8 @@ MaskedLayout Masked(int bits, std::uint32_t red, std::uint32_t green, std::uint3
                     std::uint32_t alpha = 0) {
     return {bits, red, green, blue, alpha, false};
 }
-const MaskedLayout kGrey8 = Masked(8, 0xFF, 0xFF, 0xFF);
+// One channel, shown grey.
+const MaskedLayout kGrey8{8, 0xFF, 0, 0, 0, true};
 const MaskedLayout kRg8 = Masked(16, 0xFF, 0xFF00, 0);
 const MaskedLayout kRgb8 = Masked(24, 0xFF, 0xFF00, 0xFF0000);
 const MaskedLayout kBgr8 = Masked(24, 0xFF0000, 0xFF00, 0xFF);
@@ -135,6 +146,23 @@ KtxLayout FromVulkanFormat(std::uint32_t vkFormat) {
     Unread("Vulkan format " + std::to_string(vkFormat));
 }
 
+bool IsSrgbVulkanFormat(std::uint32_t vkFormat) {
+    for (const NamedBlocks& blocks : kBlockFormats)
+        if (blocks.vulkan == vkFormat) return blocks.srgb;
+    switch (vkFormat) {
+        case 15:  // R8_SRGB
+        case 22:  // R8G8_SRGB
+        case 29:  // R8G8B8_SRGB
+        case 36:  // B8G8R8_SRGB
+        case 43:  // R8G8B8A8_SRGB
+        case 50:  // B8G8R8A8_SRGB
+        case 57:  // A8B8G8R8_SRGB_PACK32
+            return true;
+        default:
+            return false;
+    }
+}
+
 KtxLayout FromOpenGlFormat(std::uint32_t glType, std::uint32_t glFormat,
                            std::uint32_t glInternalFormat) {
     enum : std::uint32_t {
@@ -165,22 +193,24 @@ KtxLayout FromOpenGlFormat(std::uint32_t glType, std::uint32_t glFormat,
                 Unread(range.name);
         Unread("OpenGL format " + Hex(glInternalFormat));
     }
-    // Where each stored channel goes: red, green, blue, alpha.
+    // Where each stored channel goes: red, green, blue, alpha; grey is the
+    // first channel shown in all three.
     struct Order {
         int channels;
         std::array<int, 4> sources;
+        bool grey = false;
     };
     Order order{};
     switch (glFormat) {
         case kRed:
         case kLuminance:
-            order = {1, {0, 0, 0, kNone}};
+            order = {1, {0, 0, 0, kNone}, true};
             break;
         case kAlpha:
             order = {1, {kNone, kNone, kNone, 0}};
             break;
         case kLuminanceAlpha:
-            order = {2, {0, 0, 0, 1}};
+            order = {2, {0, 0, 0, 1}, true};
             break;
         case kRg:
             order = {2, {0, 1, kNone, kNone}};
@@ -202,6 +232,9 @@ KtxLayout FromOpenGlFormat(std::uint32_t glType, std::uint32_t glFormat,
     }
     switch (glType) {
         case kUnsignedByte: {
+            if (order.grey)
+                return MaskedLayout{
+                    8 * order.channels, 0xFF, 0, 0, order.sources[3] == kNone ? 0u : 0xFF00u, true};
             std::array<std::uint32_t, 4> masks{};
             for (std::size_t c = 0; c < 4; ++c)
                 if (order.sources[c] != kNone) masks[c] = 0xFFu << (8 * order.sources[c]);
@@ -232,6 +265,25 @@ KtxLayout FromOpenGlFormat(std::uint32_t glType, std::uint32_t glFormat,
     Unread("OpenGL pixel type " + Hex(glType));
 }
 
+bool IsSrgbOpenGlFormat(std::uint32_t glInternalFormat) {
+    for (const NamedBlocks& blocks : kBlockFormats)
+        if (blocks.openGl == glInternalFormat) return blocks.srgb;
+    // SRGB, SRGB8, SRGB_ALPHA, SRGB8_ALPHA8 and the sRGB luminances
+    return glInternalFormat >= 0x8C40 && glInternalFormat <= 0x8C47;
+}
+
+int PicturePixelBytes(const BlockLayout& layout) { return PicturePixelBytes(layout.format); }
+
+int PicturePixelBytes(const UastcLayout&) { return 4; }
+
+std::string KtxLayoutName(const KtxLayout& layout) {
+    if (const auto* masked = std::get_if<MaskedLayout>(&layout)) return MaskedLayoutName(*masked);
+    if (const auto* wide = std::get_if<WideLayout>(&layout)) return WideLayoutName(*wide);
+    if (const auto* blocks = std::get_if<BlockLayout>(&layout))
+        return BlockFormatName(blocks->format);
+    return "Basis UASTC";
+}
+
 KtxLayout Swizzled(const KtxLayout& layout, std::string_view swizzle) {
     swizzle = swizzle.substr(0, swizzle.find('\0'));
     if (swizzle.size() != 4 || swizzle.find_first_not_of("rgba01") != std::string_view::npos ||
@@ -251,8 +303,8 @@ KtxLayout Swizzled(const KtxLayout& layout, std::string_view swizzle) {
         std::array<std::uint32_t, 4> mapped{};
         for (std::size_t c = 0; c < 4; ++c)
             mapped[c] = source(c) < 0 ? 0 : masks[std::size_t(source(c))];
-        return MaskedLayout{masked->bitCount, mapped[0], mapped[1],
-                            mapped[2],        mapped[3], masked->luminance};
+        // Every channel is mapped: grey is three channels now.
+        return MaskedLayout{masked->bitCount, mapped[0], mapped[1], mapped[2], mapped[3], false};
     }
     if (const auto* wide = std::get_if<WideLayout>(&layout)) {
         WideLayout mapped = *wide;

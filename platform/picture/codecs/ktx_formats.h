@@ -3,6 +3,7 @@
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -29,14 +30,25 @@ struct UastcLayout {
 
 using KtxLayout = std::variant<MaskedLayout, WideLayout, BlockLayout, UastcLayout>;
 
+int PicturePixelBytes(const BlockLayout& layout);
+int PicturePixelBytes(const UastcLayout& layout);
+
+// How a layout stores its texels, for the status bar, as DDS names them:
+// "BC7", "RGBA 8-bit", "RGBA half float", "Basis UASTC".
+std::string KtxLayoutName(const KtxLayout& layout);
+
 // The layout of a Vulkan format (KTX2), or DecodeError naming the format.
 KtxLayout FromVulkanFormat(std::uint32_t vkFormat);
+// Whether the colour of a Vulkan format is sRGB-encoded.
+bool IsSrgbVulkanFormat(std::uint32_t vkFormat);
 
 // The layout of an OpenGL type, format and internal format (KTX 1): the
 // type and format for uncompressed texels, the internal format for blocks.
 // DecodeError naming the format when Mosaivo does not read it.
 KtxLayout FromOpenGlFormat(std::uint32_t glType, std::uint32_t glFormat,
                            std::uint32_t glInternalFormat);
+// Whether the colour of an OpenGL internal format is sRGB-encoded.
+bool IsSrgbOpenGlFormat(std::uint32_t glInternalFormat);
 
 // The layout with its channels mapped as KTXswizzle metadata says ("rrr1":
 // grey from red, opaque): each of four letters takes red, green, blue or

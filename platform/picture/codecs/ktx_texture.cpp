@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <string>
+#include <utility>
 
 #include "platform/picture/shared/decode_error.h"
 #include "platform/picture/shared/picture_limits.h"
@@ -44,8 +45,12 @@ std::uint64_t BytesOfImages(std::uint64_t count, std::uint64_t imageBytes) {
     return bytes;
 }
 
-KtxTexture::KtxTexture(const KtxShape& shape, KtxOrientation orientation)
-    : shape_(shape), orientation_(orientation) {
+KtxTexture::KtxTexture(const KtxShape& shape, KtxOrientation orientation, std::string format,
+                       int pixelBytes)
+    : shape_(shape),
+      orientation_(orientation),
+      format_(std::move(format)),
+      pixelBytes_(pixelBytes) {
     shape_.check();
 }
 

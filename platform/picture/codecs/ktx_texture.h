@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/picture/codecs/ktx_metadata.h"
@@ -41,13 +42,19 @@ class KtxTexture {
     virtual ~KtxTexture() = default;
 
     const KtxShape& shape() const { return shape_; }
+    // How the file stores its texels, for the status bar: "BC7 sRGB",
+    // "RGBA half float", "Basis UASTC, zstd".
+    const std::string& format() const { return format_; }
+    // Bytes a pixel of its images: 16 for linear light, kept as floats, else 4.
+    int pixelBytes() const { return pixelBytes_; }
 
     // One image, oriented as its metadata says; DecodeError when it is past
     // the texture, too large to show or damaged.
     QImage image(const KtxImageIndex& index) const;
 
   protected:
-    KtxTexture(const KtxShape& shape, KtxOrientation orientation);
+    KtxTexture(const KtxShape& shape, KtxOrientation orientation, std::string format,
+               int pixelBytes);
 
     // The image as stored, its index inside the shape, its size within the limit.
     virtual QImage decode(const KtxImageIndex& index) const = 0;
@@ -55,6 +62,8 @@ class KtxTexture {
   private:
     KtxShape shape_;
     KtxOrientation orientation_;
+    std::string format_;
+    int pixelBytes_;
 };
 
 }  // namespace platform::picture

@@ -205,6 +205,28 @@ QSize PsdPictureSize(std::string_view bytes) {
     return QSize(int(width), int(height));
 }
 
+std::string PsdTexelsName(std::string_view bytes) {
+    const Document doc = ReadDocument(BigEndian(bytes));
+    std::string letters;
+    switch (doc.mode) {
+        case kGrey:
+        case kDuotone:
+            letters = "L";
+            break;
+        case kIndexed:
+            letters = "indexed";
+            break;
+        case kRgb:
+            letters = "RGB";
+            break;
+        case kCmyk:
+            letters = "CMYK";
+            break;
+    }
+    if (doc.transparent) letters += "A";
+    return letters + " " + std::to_string(doc.depth) + "-bit";
+}
+
 QImage DecodePsd(std::string_view bytes) {
     const BigEndian in(bytes);
     const Document doc = ReadDocument(in);

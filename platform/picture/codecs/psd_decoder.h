@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <string>
 #include <string_view>
 
 namespace platform::picture {
@@ -15,6 +16,10 @@ bool IsPsd(std::string_view bytes);  // "8BPS", version 1 or 2
 
 // The document's size, which the merged image has; throw DecodeError.
 QSize PsdPictureSize(std::string_view bytes);
+
+// The channels and depth of the merged image: "RGB 16-bit", "CMYKA 8-bit",
+// "L 8-bit" (grey and duotone), "indexed 8-bit"; throw DecodeError.
+std::string PsdTexelsName(std::string_view bytes);
 
 // Decode to Format_RGB32, or Format_ARGB32 (straight alpha) when the merged
 // image has transparency; throw DecodeError.

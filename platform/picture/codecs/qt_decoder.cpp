@@ -2,7 +2,9 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <utility>
 
+#include "platform/picture/codecs/format_names.h"
 #include "platform/picture/shared/decode_error.h"
 #include "platform/picture/shared/picture_limits.h"
 
@@ -84,18 +86,19 @@ bool IsIcon(const QImageReader& reader) {
 
 }  // namespace
 
-std::optional<QImage> DecodeWithQt(const QByteArray& bytes) {
+std::optional<QtPicture> DecodeWithQt(const QByteArray& bytes) {
     AllowLargestPicture();
     ContentReader content(bytes);
     QImageReader* const reader = content.reader();
     if (!reader) return std::nullopt;
     QImage image = IsIcon(*reader) ? ReadLargestIcon(*reader) : ReadCurrent(*reader);
+    std::string texels = ImageTexelsName(image);
     // Opaque pictures (JPEG, most PNGs) stay opaque RGB32, the others keep
     // straight alpha and the colour under alpha 0; which the preview
     // and the window show without converting; converted in place where the
     // reader already gave 32 bits, so no second full-size copy is made.
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    return image;
+    return QtPicture{std::move(image), std::move(texels)};
 }
 
 QSize QtPictureSize(const QByteArray& bytes) {

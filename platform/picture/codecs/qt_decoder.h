@@ -4,15 +4,23 @@
 #include <QImage>
 #include <QSize>
 #include <optional>
+#include <string>
 
 namespace platform::picture {
+
+// A picture Qt's readers decoded, and the channels and depth of its texels
+// as the reader gave them ("RGB 16-bit"), before they became 8-bit.
+struct QtPicture {
+    QImage image;
+    std::string texels;
+};
 
 // Decodes with the readers of Qt and its image-format plugins (PNG, JPEG,
 // icons, TIFF, WebP, ...), the format told by the content. Empty when no
 // reader recognises the bytes, or only Qt's TGA reader does (TGA is ours);
 // throws DecodeError when one does and fails. Icons give their largest
 // image, animations their first frame.
-std::optional<QImage> DecodeWithQt(const QByteArray& bytes);
+std::optional<QtPicture> DecodeWithQt(const QByteArray& bytes);
 
 // The size the header gives to the reader DecodeWithQt decodes with; empty
 // when there is none, and for icons, whose first image need not be the

@@ -191,6 +191,11 @@ QSize RadiancePictureSize(std::string_view bytes) {
     return QSize(o.width, o.height);
 }
 
+std::string RadianceTexelsName(std::string_view bytes) {
+    Reader in(bytes);
+    return ReadHeader(in).xyz ? "XYZE" : "RGBE";
+}
+
 QImage DecodeRadiance(std::string_view bytes) {
     Reader in(bytes);
     const Header header = ReadHeader(in);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/worker_pool.h"
+#include "platform/picture/codecs/bptc_blocks.h"
 #include "platform/picture/codecs/half_float.h"
 #include "platform/picture/shared/decode_error.h"
 #include "platform/picture/shared/large_image.h"
@@ -57,6 +58,12 @@ float WideValue(const std::uint8_t* at, WideType type) {
     return 0;
 }
 
+QImage NewImage(int width, int height, QImage::Format format) {
+    QImage image = NewLargeImage(width, height, format);
+    if (image.isNull()) throw DecodeError(kOutOfMemoryReason);
+    return image;
+}
+
 // A picture from rows of `rowBytes` bytes, each pixel of `pixelBytes` bytes
 // turned by pixelOf into its colour, alpha straight.
 template <typename PixelOf>
@@ -107,11 +114,20 @@ void InRowBands(int rows, std::int64_t texels, const std::function<void(int, int
         bands, [&](int band) { work(band * rows / bands, (band + 1) * rows / bands); });
 }
 
+int PicturePixelBytes(const MaskedLayout&) { return 4; }
+
+int PicturePixelBytes(const WideLayout& layout) {
+    return layout.type == WideType::kUnorm16 ? 4 : 16;
+}
+
+int PicturePixelBytes(BlockFormat format) { return HoldsLinearLight(format) ? 16 : 4; }
+
 QImage NewTextureImage(int width, int height, bool alpha) {
-    QImage image =
-        NewLargeImage(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull()) throw DecodeError(kOutOfMemoryReason);
-    return image;
+    return NewImage(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+QImage NewLinearLightImage(int width, int height, bool alpha) {
+    return NewImage(width, height, alpha ? QImage::Format_RGBA32FPx4 : QImage::Format_RGBX32FPx4);
 }
 
 QImage DecodeMaskedPixels(const std::uint8_t* data, std::size_t rowBytes, int width, int height,
@@ -154,9 +170,7 @@ QImage DecodeWidePixels(const std::uint8_t* data, std::size_t rowBytes, int widt
                                            UnitToByte(rgba[2]), alpha ? UnitToByte(rgba[3]) : 255);
                           });
     // Floats hold linear light: the picture keeps them as they are.
-    QImage image =
-        NewLargeImage(width, height, alpha ? QImage::Format_RGBA32FPx4 : QImage::Format_RGBX32FPx4);
-    if (image.isNull()) throw DecodeError(kOutOfMemoryReason);
+    QImage image = NewLinearLightImage(width, height, alpha);
     uchar* const pixels = image.bits();
     const std::size_t stride = std::size_t(image.bytesPerLine());
     InRowBands(height, std::int64_t{width} * height, [&](int first, int end) {
@@ -173,10 +187,15 @@ QImage DecodeBlockPixels(const std::uint8_t* data, int width, int height, BlockF
                          bool opaque) {
     const std::size_t blockBytes = BlockBytes(format);
     const std::size_t rowBytes = std::size_t((width + 3) / 4) * blockBytes;
-    return AssembleBlocks(width, height, HasAlpha(format) && !opaque, [&](int bx, int by) {
-        return DecodeBlock(format,
-                           data + std::size_t(by) * rowBytes + std::size_t(bx) * blockBytes);
-    });
+    const auto blockAt = [&](int bx, int by) {
+        return data + std::size_t(by) * rowBytes + std::size_t(bx) * blockBytes;
+    };
+    if (HoldsLinearLight(format))
+        return AssembleBlocks(width, height, false, [&](int bx, int by) {
+            return DecodeBc6hBlock(blockAt(bx, by), format == BlockFormat::kBc6hSigned);
+        });
+    return AssembleBlocks(width, height, HasAlpha(format) && !opaque,
+                          [&](int bx, int by) { return DecodeBlock(format, blockAt(bx, by)); });
 }
 
 std::size_t BlockImageBytes(int width, int height, BlockFormat format) {

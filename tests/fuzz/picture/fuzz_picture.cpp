@@ -1,11 +1,13 @@
 #include "tests/fuzz/picture/fuzz_picture.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
 #include "platform/core/failure.h"
 #include "platform/picture/codecs/decode_picture.h"
+#include "platform/picture/protocol/decoder_protocol.h"
 #include "platform/picture/shared/picture_limits.h"
 #include "platform/picture/shared/wide_pixels.h"
 
@@ -49,6 +51,11 @@ bool IsShowable(const platform::picture::DecodedTexture& texture) {
     }
     return !texture.isNull() && pixels <= platform::picture::kMaxPixels &&
            texture.images.size() == std::size_t(texture.levels) * std::size_t(texture.layers);
+}
+
+bool IsFormatText(const std::string& format) {
+    return !format.empty() && format.size() <= platform::picture::protocol::kMaxFormatBytes &&
+           std::all_of(format.begin(), format.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 void DecodeCheckingOutcome(const QByteArray& bytes) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "tests/platform/picture/picture_fixtures.h"
 
@@ -129,6 +130,30 @@ BlockWriter& BlockWriter::put(std::uint64_t value, int bits) {
 
 std::string BlockWriter::str() const { return std::string(bytes_.begin(), bytes_.end()); }
 
+std::string Bc6hMode3Block(int e0, int e1) {
+    BlockWriter block;
+    block.put(3, 5);
+    for (int e : {e0, e0, e0, e1, e1, e1}) block.put(std::uint64_t(e) & 0x3FF, 10);
+    block.put(0, 3);
+    for (int texel = 1; texel < 16; ++texel) block.put(15, 4);  // index 15 reaches e1
+    return block.str();
+}
+
+std::string EveryBc6hMode() {
+    std::mt19937 random(6);
+    std::string blocks;
+    for (int mode : {0, 1, 2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 31})
+        for (int i = 0; i < 4; ++i) {
+            std::array<std::uint8_t, 16> block{};
+            for (std::uint8_t& byte : block) byte = std::uint8_t(random());
+            // Modes 0 and 1 take two bits, the others five.
+            const int modeMask = mode < 2 ? 0x3 : 0x1F;
+            block[0] = std::uint8_t((block[0] & ~modeMask) | mode);
+            blocks.append(block.begin(), block.end());
+        }
+    return blocks;
+}
+
 std::string Radiance(std::string_view resolution, const std::string& scanlines) {
     return "#?RADIANCE\n# made by the tests\nFORMAT=32-bit_rle_rgbe\nEXPOSURE=1.0\n\n" +
            std::string(resolution) + "\n" + scanlines;
@@ -162,6 +187,26 @@ std::string RunLengthScanline(const std::vector<Rgbe>& pixels) {
         }
     }
     return bytes;
+}
+
+std::string BlackExr(const std::vector<std::string>& channels, ExrType type) {
+    const Imf::PixelType pixelType = type == ExrType::kUint   ? Imf::UINT
+                                     : type == ExrType::kHalf ? Imf::HALF
+                                                              : Imf::FLOAT;
+    Imf::Header header(1, 1);
+    std::vector<std::array<char, 4>> values(channels.size(), std::array<char, 4>{});
+    Imf::FrameBuffer frame;
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        header.channels().insert(channels[c], Imf::Channel(pixelType));
+        frame.insert(channels[c], Imf::Slice(pixelType, values[c].data(), 4, 4));
+    }
+    MemoryOutput out;
+    {
+        Imf::OutputFile file(out, header);
+        file.setFrameBuffer(frame);
+        file.writePixels(1);
+    }
+    return out.str();
 }
 
 std::string Exr(int width, int height, ExrLayout layout,

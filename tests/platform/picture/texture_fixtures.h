@@ -44,6 +44,13 @@ class BlockWriter {
     int at_ = 0;
 };
 
+// A BC6H block of mode 3 (one subset, plain 10-bit endpoints, grey): texel 0
+// is endpoint e0, the others e1.
+std::string Bc6hMode3Block(int e0, int e1);
+// Blocks of every BC6H mode and two reserved ones, four of each, their other
+// bits from a fixed random sequence: a 32 × 32 texture.
+std::string EveryBc6hMode();
+
 // ---- Radiance ----
 using Rgbe = std::array<std::uint8_t, 4>;
 // A Radiance file with the given resolution line and scanline bytes.
@@ -57,6 +64,10 @@ struct ExrLayout {
     bool halfFloats;
     bool tiled;
 };
+// A 1 × 1 black picture of these channels ("R", "Y", ...), each of
+// one type.
+enum class ExrType { kUint, kHalf, kFloat };
+std::string BlackExr(const std::vector<std::string>& channels, ExrType type);
 // An RGB file, uncompressed, whose pixel x, y is rgb[y * width + x].
 std::string Exr(int width, int height, ExrLayout layout,
                 const std::vector<std::array<float, 3>>& rgb);

@@ -90,16 +90,6 @@ std::string Bc7Mode1() {
     return block.str();
 }
 
-// Mode 3 (one subset, plain 10-bit endpoints); index 15 reaches e1.
-std::string Bc6hMode3(int e0, int e1) {
-    BlockWriter block;
-    block.put(3, 5);
-    for (int e : {e0, e0, e0, e1, e1, e1}) block.put(std::uint64_t(e) & 0x3FF, 10);
-    block.put(0, 3);
-    for (int texel = 1; texel < 16; ++texel) block.put(15, 4);
-    return block.str();
-}
-
 const QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255);
 
 std::vector<Vector> Vectors() {
@@ -150,10 +140,10 @@ std::vector<Vector> Vectors() {
         {"Bc7ReservedMode", DdsDx10(4, 4, 98, 1, std::string(16, '\0')), {qRgba(0, 0, 0, 0)}},
         // 495 unquantizes to 1.0 (full white), 462 to 0.5 (sRGB 188).
         {"Bc6hUnsigned",
-         DdsDx10(4, 4, 95, 1, Bc6hMode3(462, 495)),
+         DdsDx10(4, 4, 95, 1, Bc6hMode3Block(462, 495)),
          {qRgb(188, 188, 188), qRgb(255, 255, 255)}},
         {"Bc6hSignedClipsNegative",
-         DdsDx10(4, 4, 96, 1, Bc6hMode3(-247, 247)),
+         DdsDx10(4, 4, 96, 1, Bc6hMode3Block(-247, 247)),
          {qRgb(0, 0, 0), qRgb(254, 254, 254)}},
         {"Bgr24",
          Dds(2, 1, {kDdsRgb, {}, 24, bgr, g, r}, "\x01\x02\x03\x04\x05\x06"),

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <bit>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/core/failure.h"
@@ -164,11 +166,22 @@ TEST_P(Exposure, ScalesTheLinearLight) {
     EXPECT_EQ(QString::number(shown.pixel(0, 0), 16), QString::number(qRgb(v, v, v), 16));
 }
 
+// A 1 × 1 KTX2 texture of one RGBA32F texel.
+std::string FloatKtx2(float grey) {
+    const auto bits = std::bit_cast<std::uint32_t>(grey);
+    Ktx2File file;
+    file.vkFormat = 109;  // R32G32B32A32_SFLOAT
+    file.levels = {Bytes().u32(bits).u32(bits).u32(bits).u32(0x3F800000).str()};
+    return Ktx2(file);
+}
+
 std::vector<ExposureCase> ExposureCases() {
     const std::string exr = SolidExr(4, 4, {0.25f, 0.25f, 0.25f});
     const std::string radiance = Radiance("-Y 1 +X 1", FlatScanline({kQuarter}));
     const std::string dds = FloatDds(0.25f);
     const std::string highlight = SolidExr(4, 4, {4, 4, 4});
+    // 561 is a half of 3.996: three stops darker it is just below 0.5.
+    const std::string bc6h = DdsDx10(4, 4, 95, 1, Bc6hMode3Block(561, 561));
     return {
         {"ExrAsStored", exr, 0, 137},
         {"ExrOneStopBrighter", exr, 1, 188},
@@ -181,11 +194,125 @@ std::vector<ExposureCase> ExposureCases() {
         {"FloatDdsTwoStopsBrighter", dds, 2, 255},
         {"HighlightTwoStopsDarker", highlight, -2, 255},
         {"HighlightThreeStopsDarker", highlight, -3, 188},
+        {"Ktx2FloatOneStopBrighter", FloatKtx2(0.25f), 1, 188},
+        {"Bc6hAsStored", bc6h, 0, 255},
+        {"Bc6hHighlightTwoStopsDarker", bc6h, -2, 255},
+        {"Bc6hHighlightThreeStopsDarker", bc6h, -3, 187},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, Exposure, testing::ValuesIn(ExposureCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// BC6H holds half floats: the texture keeps each value as it is, and at
+// exposure 0 shows exactly what it showed when it was decoded to 8 bits
+// (the pictures in data/ are that decoding of the same blocks).
+struct Bc6hCase {
+    const char* name;
+    std::string file;
+    const char* shownBefore;
+};
+
+void PrintTo(const Bc6hCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+std::vector<Bc6hCase> Bc6hCases() {
+    const auto ktx2 = [](std::uint32_t vkFormat) {
+        Ktx2File file;
+        file.vkFormat = vkFormat;
+        file.width = file.height = 32;
+        file.levels = {EveryBc6hMode()};
+        return Ktx2(file);
+    };
+    Ktx1File ktx1;
+    ktx1.glType = 0;
+    ktx1.glFormat = 0;
+    ktx1.glInternalFormat = 0x8E8E;  // COMPRESSED_RGB_BPTC_SIGNED_FLOAT
+    ktx1.width = ktx1.height = 32;
+    ktx1.levels = {{EveryBc6hMode()}};
+    return {
+        {"DdsUnsigned", DdsDx10(32, 32, 95, 1, EveryBc6hMode()), "bc6h_modes_unsigned.png"},
+        {"DdsSigned", DdsDx10(32, 32, 96, 1, EveryBc6hMode()), "bc6h_modes_signed.png"},
+        {"Ktx2Unsigned", ktx2(143), "bc6h_modes_unsigned.png"},
+        {"Ktx2Signed", ktx2(144), "bc6h_modes_signed.png"},
+        {"Ktx1Signed", Ktx1(ktx1), "bc6h_modes_signed.png"},
+    };
+}
+
+class Bc6hTextures : public testing::TestWithParam<Bc6hCase> {};
+
+TEST_P(Bc6hTextures, ShowAtExposureZeroWhatTheyShowedAsEightBits) {
+    const platform::picture::DecodedTexture texture =
+        platform::picture::DecodeTextureBytes(GetParam().file, "");
+    EXPECT_EQ(texture.image(0, 0).format(), QImage::Format_RGBX32FPx4);
+    QImage before;
+    ASSERT_TRUE(before.loadFromData(QByteArray::fromStdString(DataFile(GetParam().shownBefore))));
+    const QImage shown = Decode(GetParam().file);
+    ASSERT_EQ(shown.format(), QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), before.size());
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            ASSERT_EQ(QString::number(shown.pixel(x, y), 16),
+                      QString::number(before.pixel(x, y), 16))
+                << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, Bc6hTextures, testing::ValuesIn(Bc6hCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Bc6hTextures, KeepTheHalfFloatsAsTheyAre) {
+    struct Kept {
+        std::string file;
+        float first, rest;
+    };
+    // Unsigned 462 is the half 0x3801, 495 is 1.0; signed ±247 are ±0x3BF1.
+    for (const Kept& kept :
+         {Kept{DdsDx10(4, 4, 95, 1, Bc6hMode3Block(462, 495)), 0.50048828125f, 1.0f},
+          Kept{DdsDx10(4, 4, 96, 1, Bc6hMode3Block(-247, 247)), -0.99267578125f, 0.99267578125f}}) {
+        const platform::picture::DecodedTexture texture =
+            platform::picture::DecodeTextureBytes(kept.file, "");
+        const auto* texels = reinterpret_cast<const float*>(texture.image(0, 0).constScanLine(0));
+        EXPECT_EQ(std::vector<float>(texels, texels + 8),
+                  std::vector<float>(
+                      {kept.first, kept.first, kept.first, 1, kept.rest, kept.rest, kept.rest, 1}));
+    }
+}
+
+// The helper's memory allowance counts what each pixel of the picture takes:
+// 16 bytes where linear light is kept as floats.
+TEST(LinearLight, DeclaresSixteenBytesAPixel) {
+    const auto ktx2 = [](std::uint32_t vkFormat, std::string texel) {
+        Ktx2File file;
+        file.vkFormat = vkFormat;
+        file.levels = {std::move(texel)};
+        return Ktx2(file);
+    };
+    const auto ktx1 = [](std::uint32_t glType, std::uint32_t typeSize, std::string texel) {
+        Ktx1File file;
+        file.glType = glType;
+        file.glTypeSize = typeSize;
+        file.levels = {{std::move(texel)}};
+        return Ktx1(file);
+    };
+    const std::string bc6h = Bc6hMode3Block(495, 495);
+    for (const auto& [name, file, pixelBytes] :
+         std::vector<std::tuple<const char*, std::string, int>>{
+             {"DDS BC6H", DdsDx10(4, 4, 95, 1, bc6h), 16},
+             {"DDS half", DdsDx10(1, 1, 10, 1, std::string(8, '\0')), 16},
+             {"DDS BC7", DdsDx10(4, 4, 98, 1, std::string(16, '\0')), 4},
+             {"KTX2 float", ktx2(109, std::string(16, '\0')), 16},
+             {"KTX2 half", ktx2(97, std::string(8, '\0')), 16},
+             {"KTX2 BC6H", ktx2(143, bc6h), 16},
+             {"KTX2 16-bit", ktx2(91, std::string(8, '\0')), 4},
+             {"KTX2 8-bit", ktx2(37, std::string(4, '\0')), 4},
+             {"KTX1 half", ktx1(0x140B, 2, std::string(8, '\0')), 16},
+             {"KTX1 16-bit", ktx1(0x1403, 2, std::string(8, '\0')), 4},
+             {"OpenEXR", SolidExr(4, 4, {1, 1, 1}), 16},
+             {"Radiance", Radiance("-Y 1 +X 1", FlatScanline({kWhite})), 16},
+             {"BMP", SolidBmp(2, 2, qRgb(1, 2, 3)), 4},
+         })
+        EXPECT_EQ(platform::picture::DeclarePicture(file, "").value().pixelBytes, pixelBytes)
+            << name;
+}
 
 // An OpenEXR picture with alpha keeps its colour unpremultiplied and its
 // alpha straight; shown, it is the premultiplied colour it always was.

@@ -372,6 +372,16 @@ std::vector<Lie> LyingFiles() {
                           file.inflatedBytes = {std::uint64_t{1} << 30};
                       }),
          true, "damaged"},
+        // Floats of the largest side: the allowance of 16 bytes a pixel is no
+        // reason to believe a level that holds far less.
+        {"Ktx2FloatLevelOfTheLargestSideCutShort",
+         Ktx2Claiming(16384, 16384, ZstandardZeros(std::size_t{1} << 20),
+                      [](Ktx2File& file) {
+                          file.vkFormat = 109;  // R32G32B32A32_SFLOAT
+                          file.supercompression = 2;
+                          file.inflatedBytes = {std::uint64_t{16384} * 16384 * 16};
+                      }),
+         true, "damaged"},
         // The global data's tables said to end 20 bytes after they start.
         {"Ktx2BasisLzTablesCutShort", Patched(DataFile("basisu_etc1s.ktx2"), 72, 20 + 5 * 20 + 20),
          true, "damaged"},

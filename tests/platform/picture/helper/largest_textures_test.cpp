@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zstd.h>
 
 #include <QImage>
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +22,7 @@
 #include "platform/picture/client/decoder_start.h"
 #include "platform/picture/client/load_picture.h"
 #include "platform/picture/shared/wide_pixels.h"
+#include "tests/platform/picture/picture_fixtures.h"
 #include "tests/platform/picture/texture_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -172,5 +176,58 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 qRgb(10, 200, 30)}),
     [](const testing::TestParamInfo<Largest>& info) { return std::string(info.param.name); });
+
+// `bytes` zeros, the last of them `tail`, as one Zstandard frame that says
+// its size, compressed a piece at a time.
+std::string ZstandardZerosEndingIn(std::uint64_t bytes, const std::string& tail) {
+    const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(),
+                                                                       &ZSTD_freeCCtx);
+    ZSTD_CCtx_setPledgedSrcSize(context.get(), bytes);
+    const std::string zeros(std::size_t{1} << 20, '\0');
+    std::string frame, out(ZSTD_CStreamOutSize(), '\0');
+    for (std::uint64_t left = bytes; left > 0;) {
+        const std::size_t piece = std::size_t(std::min<std::uint64_t>(left, zeros.size()));
+        left -= piece;
+        std::string input = zeros.substr(0, piece);
+        if (left == 0) input.replace(piece - tail.size(), tail.size(), tail);
+        ZSTD_inBuffer in{input.data(), input.size(), 0};
+        for (bool done = false; !done;) {
+            ZSTD_outBuffer written{out.data(), out.size(), 0};
+            const std::size_t remaining = ZSTD_compressStream2(
+                context.get(), &written, &in, left == 0 ? ZSTD_e_end : ZSTD_e_continue);
+            frame.append(out.data(), written.pos);
+            done = left == 0 ? remaining == 0 : in.pos == in.size;
+        }
+    }
+    return frame;
+}
+
+// Floats take 16 bytes a pixel, and a supercompressed level inflates beside
+// the picture, where the file is small: the allowance counts the floats, so
+// a texture of many of them shows.
+TEST(LargestTextures, SupercompressedFloatKtx2ShowsThroughTheHelper) {
+    constexpr int kFloatSide = 12288;
+    constexpr std::uint64_t kPixels = std::uint64_t{kFloatSide} * kFloatSide;
+    constexpr std::uint64_t kLevelBytes = kPixels * 16;
+    // Transparent black, the last texel 0.25, 0.5, 1 and half alpha.
+    const std::string lastTexel =
+        Bytes().u32(0x3E800000).u32(0x3F000000).u32(0x3F800000).u32(0x3F000000).str();
+    Ktx2File ktx;
+    ktx.vkFormat = 109;  // R32G32B32A32_SFLOAT
+    ktx.width = ktx.height = kFloatSide;
+    ktx.supercompression = 2;
+    ktx.levels = {ZstandardZerosEndingIn(kLevelBytes, lastTexel)};
+    ktx.inflatedBytes = {kLevelBytes};
+    testsupport::TempFolder folder;
+    const std::string path = folder.write("largest-float.ktx2", Ktx2(ktx));
+
+    const std::optional<Shown> shown = ShowInAChild(path);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(QSize(shown->width, shown->height), QSize(kFloatSide, kFloatSide));
+    EXPECT_EQ(shown->bottomRight, qRgba(137, 188, 255, 128));
+    // The picture and the level it is decoded from.
+    EXPECT_LE(shown->helperPeakBytes, 2 * kLevelBytes + kWorkingBytes);
+    EXPECT_LE(shown->viewerPeakBytes, kWorkingBytes);
+}
 
 }  // namespace
