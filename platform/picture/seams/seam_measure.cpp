@@ -1,4 +1,4 @@
-#include "viewer/seam_measure.h"
+#include "platform/picture/seams/seam_measure.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -14,7 +14,7 @@
 #include "platform/core/row_runs.h"
 #include "platform/core/worker_pool.h"
 
-namespace viewer {
+namespace platform::picture {
 namespace {
 
 constexpr size_t kBytesPerRun = size_t(2) << 20;
@@ -193,7 +193,7 @@ std::optional<TextureSums> SumTexture(const QImage& texture) {
                 across.value(strip, x, c) += counters.values[at + static_cast<size_t>(c)];
         }
     };
-    platform::ForEachRowRun(
+    ForEachRowRun(
         height, static_cast<size_t>(source.sizeInBytes()), kBytesPerRun, [&](int begin, int end) {
             ColumnCounters counters(width);
             int strip = 0;
@@ -202,12 +202,13 @@ std::optional<TextureSums> SumTexture(const QImage& texture) {
                 const int stripEnd = StripStart(strip + 1, height, rowStrips);
                 const int pieceEnd = std::min({end, stripEnd, pieceBegin + kRowsPerPiece});
                 counters.clear();
-                // Strip by strip of columns, so that a strip's counters stay
-                // in the nearest cache while its rows are counted.
-                for (int columns = 0; columns < columnStrips; ++columns) {
-                    const int x = StripStart(columns, width, columnStrips);
-                    const int xEnd = StripStart(columns + 1, width, columnStrips);
-                    for (int y = pieceBegin; y < pieceEnd; ++y) {
+                // Row by row, each read from end to end once: the counters
+                // of a row stay in a near cache, while a picture read in
+                // columns of strips would come from memory page by page.
+                for (int y = pieceBegin; y < pieceEnd; ++y) {
+                    for (int columns = 0; columns < columnStrips; ++columns) {
+                        const int x = StripStart(columns, width, columnStrips);
+                        const int xEnd = StripStart(columns + 1, width, columnStrips);
                         const StripSums row =
                             CountStripOfRow(source.constScanLine(y),
                                             source.constScanLine(y + 1 < height ? y + 1 : 0), x,
@@ -239,7 +240,7 @@ std::optional<SeamScores> MeasureSeams(const QImage& texture) {
     if (!sums) return std::nullopt;
     // The two directions are scored side by side: each takes a while on a large texture.
     SeamScores scores;
-    platform::WorkerPool::Shared().run(2, [&](int axis) {
+    WorkerPool::Shared().run(2, [&](int axis) {
         if (axis == 0)
             scores.horizontal = SeamScore(sums->across.transitions());
         else
@@ -248,13 +249,4 @@ std::optional<SeamScores> MeasureSeams(const QImage& texture) {
     return scores;
 }
 
-const std::optional<SeamScores>& SeamScoreCache::of(const QImage& picture,
-                                                    const std::function<QImage()>& texture) {
-    if (picture.cacheKey() != pictureKey_) {
-        scores_ = picture.isNull() ? std::nullopt : MeasureSeams(texture());
-        pictureKey_ = picture.cacheKey();
-    }
-    return scores_;
-}
-
-}  // namespace viewer
+}  // namespace platform::picture
