@@ -44,7 +44,9 @@ int main(int argc, char** argv) {
                          line.problem.c_str());
             return 2;
         case viewer::CommandLine::Action::Seams: {
-            // No window: the seams are scored without a display.
+            // No window: the seams are scored without a display. The
+            // decoder loads its codecs while Qt starts and the files are listed.
+            platform::picture::StartSeamDecoders();
             int qtArgc = 1;
             const QCoreApplication app(qtArgc, argv);
             return viewer::PrintSeams(line.paths);

@@ -17,7 +17,7 @@
 #include "bench/support/paired.h"
 #include "bench/support/shown_form.h"
 #include "platform/core/worker_pool.h"
-#include "viewer/seam_measure.h"
+#include "platform/picture/seams/seam_measure.h"
 
 extern char** environ;
 
@@ -51,7 +51,7 @@ void ZoomQuarter(benchmark::State& state) {
 void SeamScore(benchmark::State& state) {
     const QImage texture = TextureImage(kTexture).convertToFormat(QImage::Format_RGB32);
     std::vector<unsigned char> copy;
-    RunPaired(state, [&] { benchmark::DoNotOptimize(viewer::MeasureSeams(texture)); },
+    RunPaired(state, [&] { benchmark::DoNotOptimize(platform::picture::MeasureSeams(texture)); },
               {{"memcpy", 1, [&] { CopyImageBytes(texture, copy); }}});
 }
 

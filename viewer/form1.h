@@ -20,7 +20,7 @@
 #include "platform/forms/picture_box.h"
 #include "platform/picture/shared/decoded_texture.h"
 #include "viewer/channel_view.h"
-#include "viewer/seam_measure.h"
+#include "viewer/seam_score_cache.h"
 #include "viewer/seam_sorting.h"
 #include "viewer/view_status_bar.h"
 

@@ -8,7 +8,8 @@ namespace viewer {
 
 void SeamOrder::clear() { worst_.clear(); }
 
-void SeamOrder::record(const std::string& name, const std::optional<SeamScores>& scores) {
+void SeamOrder::record(const std::string& name,
+                       const std::optional<platform::picture::SeamScores>& scores) {
     worst_[name] =
         scores ? std::optional(std::max(scores->horizontal, scores->vertical)) : std::nullopt;
 }

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "platform/forms/file_list_box.h"
-#include "viewer/rules/seam_score.h"
+#include "platform/picture/seams/seam_score.h"
 
 namespace viewer {
 
@@ -19,7 +19,8 @@ class SeamOrder {
     // Forgets every score: the list shows another folder.
     void clear();
     // What scoring `name` gave; none for a file that could not be scored.
-    void record(const std::string& name, const std::optional<SeamScores>& scores);
+    void record(const std::string& name,
+                const std::optional<platform::picture::SeamScores>& scores);
     bool recorded(std::string_view name) const { return worst_.contains(name); }
     // Takes `name` for not scored (its file was written anew).
     void forget(const std::string& name) { worst_.erase(name); }

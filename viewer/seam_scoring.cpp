@@ -1,49 +1,32 @@
 #include "viewer/seam_scoring.h"
 
-#include <QImage>
-#include <QMetaObject>
-
 #include "platform/core/worker_pool.h"
-#include "platform/picture/client/batch_decoder.h"
-#include "viewer/seam_measure.h"
+#include "platform/picture/client/seam_batch.h"
 
 namespace viewer {
 
 SeamScoring::SeamScoring(std::vector<platform::BytePath> paths)
     : count_(paths.size()),
-      decoder_(std::make_unique<platform::picture::BatchDecoder>(std::move(paths))) {
-    threads_.setMaxThreadCount(platform::UsableCores());
-    decoder_->onPicture = [this](std::size_t index, const QImage& picture) {
-        decoded(index, picture);
+      batch_(std::make_unique<platform::picture::SeamBatch>(std::move(paths))) {
+    batch_->onScored = [this](std::size_t index, const platform::picture::PictureSeams& seams) {
+        report({index, seams.size, seams.scores, {}});
     };
-    decoder_->onFailure = [this](std::size_t index, const std::string& reason) {
+    batch_->onFailure = [this](std::size_t index, const std::string& reason) {
         report({index, {}, std::nullopt, reason});
     };
 }
 
-SeamScoring::~SeamScoring() {
-    // Results a scoring thread posts meanwhile go with this object's events.
-    threads_.clear();
-    threads_.waitForDone();
-}
+SeamScoring::~SeamScoring() = default;
 
 void SeamScoring::start() {
-    for (int started = 0; started < platform::UsableCores() && decoder_->decodeNext(); ++started) {
+    for (int started = 0; started < platform::UsableCores() && batch_->scoreNext(); ++started) {
     }
     if (count_ == 0 && onFinished) onFinished();
 }
 
-void SeamScoring::decoded(std::size_t index, const QImage& picture) {
-    threads_.start([this, index, picture] {
-        const Result result{index, picture.size(), MeasureSeams(picture), {}};
-        QMetaObject::invokeMethod(
-            this, [this, result] { report(result); }, Qt::QueuedConnection);
-    });
-}
-
 void SeamScoring::report(const Result& result) {
     ++scored_;
-    decoder_->decodeNext();
+    batch_->scoreNext();
     if (onScored) onScored(result);
     if (scored_ == count_ && onFinished) onFinished();
 }

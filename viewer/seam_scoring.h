@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QSize>
-#include <QThreadPool>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -11,27 +10,26 @@
 #include <vector>
 
 #include "platform/core/byte_path.h"
-#include "viewer/rules/seam_score.h"
+#include "platform/picture/seams/seam_score.h"
 
 namespace platform::picture {
-class BatchDecoder;
+class SeamBatch;
 }
 
 namespace viewer {
 
-// The seams of many files, scored in the background: each file is decoded by
-// a sandboxed helper and its picture scored on a thread of its own, as many
-// files at once as there are cores, so no more pictures than that are held.
+// The seams of many files, scored in the background: each file is decoded
+// and scored by a sandboxed helper, as many files at once as there are cores.
 // Results come on the thread that made this object, from its event loop, in
 // no particular order. Destroying it stops what is under way.
 class SeamScoring : public QObject {
     Q_OBJECT
   public:
     struct Result {
-        std::size_t index = 0;             // into the paths given
-        QSize size;                        // of the picture; empty when it failed
-        std::optional<SeamScores> scores;  // none when it failed or is too small
-        std::string failure;               // why the file could not be read; empty when it was
+        std::size_t index = 0;  // into the paths given
+        QSize size;             // of the picture; empty when it failed
+        std::optional<platform::picture::SeamScores> scores;  // none when it failed or is too small
+        std::string failure;  // why the file could not be read; empty when it was
     };
 
     explicit SeamScoring(std::vector<platform::BytePath> paths);
@@ -47,13 +45,11 @@ class SeamScoring : public QObject {
     std::size_t scored() const { return scored_; }
 
   private:
-    void decoded(std::size_t index, const QImage& picture);
     void report(const Result& result);
 
     std::size_t count_;
     std::size_t scored_ = 0;
-    std::unique_ptr<platform::picture::BatchDecoder> decoder_;
-    QThreadPool threads_;
+    std::unique_ptr<platform::picture::SeamBatch> batch_;
 };
 
 }  // namespace viewer

@@ -12,7 +12,7 @@
 #include "platform/fs/folder_listing.h"
 #include "platform/fs/natural_order.h"
 #include "viewer/rules/filters.h"
-#include "viewer/rules/seam_score.h"
+#include "viewer/rules/seam_texts.h"
 #include "viewer/rules/status_texts.h"
 #include "viewer/seam_scoring.h"
 

@@ -8,6 +8,7 @@
 #include "platform/core/failure.h"
 #include "platform/forms/services.h"
 #include "viewer/form1.h"
+#include "viewer/rules/seam_texts.h"
 #include "viewer/rules/selected_file_path.h"
 #include "viewer/rules/status_texts.h"
 #include "viewer/rules/tile_plan.h"

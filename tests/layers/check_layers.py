@@ -17,6 +17,8 @@ PICTURE = "platform/picture/"
 RULES = [
     (PICTURE + "shared/", (PICTURE,), (PICTURE + "shared/",),
      "both processes and the forms use shared/: it sits below the rest of pictures"),
+    (PICTURE + "seams/", (PICTURE,), (PICTURE + "seams/",),
+     "the seam score is pure computation on pixels, which both processes use"),
     (PICTURE + "protocol/", (PICTURE,), (PICTURE + "protocol/",),
      "the protocol is the one header both processes speak"),
     (PICTURE + "codecs/", (PICTURE + "protocol/", PICTURE + "helper/", PICTURE + "client/"), (),

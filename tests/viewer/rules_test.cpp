@@ -12,7 +12,7 @@
 #include "viewer/rules/filters.h"
 #include "viewer/rules/int16.h"
 #include "viewer/rules/look_ahead.h"
-#include "viewer/rules/seam_score.h"
+#include "viewer/rules/seam_texts.h"
 #include "viewer/rules/selected_file_path.h"
 #include "viewer/rules/status_texts.h"
 #include "viewer/rules/texel_position.h"
@@ -237,64 +237,11 @@ TEST(ZoomRule, TextIsAPercentage) {
     EXPECT_EQ(ZoomText(4), "1600 %");
 }
 
-// Changes of `perPixel` at each boundary, in every strip of 10 pixels.
-Transitions Changes(int strips, const std::vector<double>& perPixel) {
-    Transitions changes(std::vector<int>(static_cast<size_t>(strips), 10),
-                        static_cast<int>(perPixel.size()));
-    for (int strip = 0; strip < strips; ++strip)
-        for (int boundary = 0; boundary < changes.boundaries(); ++boundary)
-            changes.at(strip, boundary) = 10 * perPixel[static_cast<size_t>(boundary)];
-    return changes;
-}
-
-double Score(const Transitions& detail, const Transitions& average) {
-    return SeamScore({detail, average});
-}
-
-TEST(SeamScoreRule, NoChangeAnywhereScoresOne) {
-    const Transitions none = Changes(4, std::vector<double>(8, 0));
-    EXPECT_EQ(Score(none, none), 1.0);
-}
-
-TEST(SeamScoreRule, AnEdgeLikeALineOfThePatternIsNoSeam) {
-    const Transitions none = Changes(4, std::vector<double>(8, 0));
-    // The far side of a line on column 0, or a line of the same kind.
-    EXPECT_LE(Score(Changes(4, {200, 0, 0, 0, 0, 0, 0, 200}), none), 1.0);
-    EXPECT_LE(Score(Changes(4, {0, 0, 300, 0, 0, 0, 0, 200}), none), 1.0);
-    // A line many times stronger is of another kind: it explains no seam.
-    EXPECT_GE(Score(Changes(4, {0, 0, 600, 0, 0, 0, 0, 60}), none), 2.0);
-}
-
-TEST(SeamScoreRule, AnEdgeStrongerThanTheStrongChangesInsideIsASeam) {
-    const Transitions none = Changes(4, std::vector<double>(11, 0));
-    const std::vector<double> grain{20, 30, 25, 35, 20, 30, 25, 35, 20, 30};
-    std::vector<double> seamless = grain, seam = grain;
-    seamless.push_back(30);
-    seam.push_back(90);
-    EXPECT_LE(Score(Changes(4, seamless), none), 1.0);
-    EXPECT_GE(Score(Changes(4, seam), none), 2.0);
-}
-
-TEST(SeamScoreRule, ASeamInOneStripOrInTheMeanColourCounts) {
-    const Transitions none = Changes(4, std::vector<double>(8, 0));
-    // One course of bricks has its joint on the edge, as on boundary 1; in
-    // another the edge crosses a brick at a step of light.
-    Transitions oneStrip = Changes(4, std::vector<double>(8, 0));
-    for (const int strip : {0, 1}) oneStrip.at(strip, 1) = oneStrip.at(strip, 7) = 10 * 300;
-    oneStrip.at(3, 7) = 10 * 30;
-    EXPECT_GE(Score(oneStrip, none), 2.0);
-    oneStrip.at(3, 7) = 0;
-    EXPECT_LE(Score(oneStrip, none), 1.0);
-    // Grain hides the step pixel by pixel; the strips' mean colours show it.
-    const Transitions grain = Changes(4, {40, 40, 40, 40, 40, 40, 40, 40});
-    EXPECT_LE(Score(grain, Changes(4, {5, 5, 5, 5, 5, 5, 5, 5})), 1.0);
-    EXPECT_GE(Score(grain, Changes(4, {5, 5, 5, 5, 5, 5, 5, 30})), 2.0);
-}
-
 TEST(StatusTexts, SeamsPositionAndSize) {
-    EXPECT_EQ(SeamsText(SeamScores{1.04, 3.36}), QString::fromUtf8("Seams: H 1.0 · V 3.4"));
+    EXPECT_EQ(SeamsText(platform::picture::SeamScores{1.04, 3.36}),
+              QString::fromUtf8("Seams: H 1.0 · V 3.4"));
     EXPECT_EQ(SeamsText(std::nullopt), "");
-    EXPECT_EQ(SeamReportLine(SeamScores{1.04, 12.26}, 512, 256, "/t/a\xff.bmp"),
+    EXPECT_EQ(SeamReportLine(platform::picture::SeamScores{1.04, 12.26}, 512, 256, "/t/a\xff.bmp"),
               "1.0\t12.3\t512x256\t/t/a\xff.bmp\n");
     EXPECT_EQ(SeamReportLine(std::nullopt, 2, 2, "/t/dot.ico"), "-\t-\t2x2\t/t/dot.ico\n");
     EXPECT_EQ(ScoringProgressText(340, 1200), "Scoring 340 / 1200");

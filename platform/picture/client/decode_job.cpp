@@ -26,11 +26,13 @@ static_assert(kLongestSuffix <= protocol::kMaxSuffixBytes, "every name suffix fi
 
 // A message of its kind and `tail` (its length in `bytes`), with `file`
 // attached when it is valid; false when the helper is gone.
-bool SendToHelper(int socket, Kind kind, int file = -1, std::string_view tail = {}) {
+bool SendToHelper(int socket, Kind kind, int file = -1, std::string_view tail = {},
+                  protocol::Answer answer = protocol::Answer::Picture) {
     Message message{};
     message.magic = protocol::kMagic;
     message.kind = kind;
     message.bytes = tail.size();
+    message.answer = answer;
     std::string packet(reinterpret_cast<const char*>(&message), sizeof message);
     packet.append(tail);
     return SendPacket(socket, packet, file);
@@ -49,10 +51,11 @@ std::string ReasonForEnd(int status) {
 }  // namespace
 
 DecodeJob::DecodeJob(std::unique_ptr<DecoderProcess> helper, OpenedPictureFile file,
-                     std::chrono::milliseconds baseDeadline)
+                     std::chrono::milliseconds baseDeadline, protocol::Answer answer)
     : helper_(std::move(helper)),
       file_(std::move(file.fd)),
       nameSuffix_(std::move(file.nameSuffix)),
+      answer_(answer),
       identity_(file.identity),
       started_(std::chrono::steady_clock::now()),
       baseDeadline_(baseDeadline),
@@ -69,12 +72,20 @@ DecodeJob::DecodeJob(std::unique_ptr<DecoderProcess> helper, OpenedPictureFile f
 
 DecodeJob::~DecodeJob() = default;
 
+void DecodeJob::throwFailure() const {
+    if (failure_.empty()) return;
+    if (decoderFailedToStart_) throw DecoderStartError(failure_);
+    throw DecodeError(failure_);
+}
+
 DecodedTexture DecodeJob::takePicture() {
-    if (!failure_.empty()) {
-        if (decoderFailedToStart_) throw DecoderStartError(failure_);
-        throw DecodeError(failure_);
-    }
+    throwFailure();
     return std::move(picture_);
+}
+
+PictureSeams DecodeJob::takeSeams() {
+    throwFailure();
+    return seams_;
 }
 
 void DecodeJob::abandon() {
@@ -92,7 +103,7 @@ bool DecodeJob::requestOnceReady() {
     // memory, in floats: the limits only ever go down.
     helper_->limitMemory(decoder_budget::MemoryFor(static_cast<std::uint64_t>(identity_.size),
                                                    kMaxPixels, decoder_budget::kFloatPixelBytes));
-    if (!SendToHelper(helper_->socket(), Kind::Request, file_.get(), nameSuffix_))
+    if (!SendToHelper(helper_->socket(), Kind::Request, file_.get(), nameSuffix_, answer_))
         throw DecodeError("the picture decoder could not be reached: " + ErrnoText(errno));
     file_.close();  // the helper holds its own copy now
     return true;
@@ -141,7 +152,15 @@ void DecodeJob::readAnswers() {
                     break;
                 }
                 case Kind::Picture:
+                    if (answer_ != protocol::Answer::Picture)
+                        throw DecodeError("the picture decoder gave an unusable answer (pixels)");
                     finish(PictureFromPacket(std::move(*packet), pages_), {});
+                    break;
+                case Kind::Seams:
+                    if (answer_ != protocol::Answer::Seams)
+                        throw DecodeError("the picture decoder gave an unusable answer (seams)");
+                    seams_ = SeamsFromPacket(*packet);
+                    finish({}, {});
                     break;
                 case Kind::Failure:
                     finish({}, ReasonFromPacket(*packet));

@@ -26,10 +26,12 @@ namespace platform::picture {
 class DecodeJob : public QObject {
     Q_OBJECT
   public:
-    // The deadline is `baseDeadline` and grows with the declared size. Throws DecodeError when
-    // the request can't be handed over.
+    // The deadline is `baseDeadline` and grows with the declared size. The helper answers with
+    // the picture, or only its seam scores. Throws DecodeError when the request can't be handed
+    // over.
     DecodeJob(std::unique_ptr<DecoderProcess> helper, OpenedPictureFile file,
-              std::chrono::milliseconds baseDeadline);
+              std::chrono::milliseconds baseDeadline,
+              protocol::Answer answer = protocol::Answer::Picture);
     ~DecodeJob() override;
 
     const FileIdentity& identity() const { return identity_; }
@@ -41,6 +43,9 @@ class DecodeJob : public QObject {
     // The helper's picture once finished; throws DecodeError with the reason
     // it failed for.
     DecodedTexture takePicture();
+    // The seam scores the helper measured, when they were asked for; throws
+    // DecodeError with the reason it failed for.
+    PictureSeams takeSeams();
     // Stops the helper now; the job finishes as abandoned.
     void abandon();
     // The shown picture's pages are mapped as drawing first reads them (a
@@ -65,10 +70,13 @@ class DecodeJob : public QObject {
     void readAnswers();
     void helperEnded();
     void finish(DecodedTexture picture, std::string failure);
+    // Throws the failure the job finished with, if any.
+    void throwFailure() const;
 
     std::unique_ptr<DecoderProcess> helper_;
     UniqueFd file_;  // until the request is handed over
     std::string nameSuffix_;
+    protocol::Answer answer_;
     FileIdentity identity_;
     std::chrono::steady_clock::time_point started_;
     std::chrono::milliseconds baseDeadline_;
@@ -82,6 +90,7 @@ class DecodeJob : public QObject {
     PagesMapped pages_ = PagesMapped::AsRead;
     std::function<bool(std::uint64_t)> admits_;
     DecodedTexture picture_;
+    PictureSeams seams_;
     std::string failure_;
     // The failure is the decoder program's, not the picture's.
     bool decoderFailedToStart_ = false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -189,6 +190,26 @@ DecodedTexture PictureFromPacket(DecoderPacket packet, PagesMapped pages) {
         texture.images.push_back(std::move(image));
     }
     return texture;
+}
+
+PictureSeams SeamsFromPacket(const DecoderPacket& packet) {
+    const Message& header = packet.header;
+    protocol::SeamAnswer answer{};
+    if (header.kind != Kind::Seams || packet.descriptor.valid() || header.bytes != sizeof answer ||
+        packet.payload.size() != sizeof answer)
+        ThrowUnusable("seams without their scores");
+    if (header.width == 0 || header.height == 0 || !FitsLimit(header.width, header.height))
+        ThrowUnusable("impossible size");
+    std::memcpy(&answer, packet.payload.data(), sizeof answer);
+    if (answer.scored > 1 || answer.reserved != 0) ThrowUnusable("unknown seams");
+    PictureSeams seams{QSize(static_cast<int>(header.width), static_cast<int>(header.height)),
+                       std::nullopt};
+    if (answer.scored == 0) return seams;
+    // A score is a ratio of positive amounts.
+    for (const double score : {answer.horizontal, answer.vertical})
+        if (!std::isfinite(score) || score <= 0) ThrowUnusable("impossible seam score");
+    seams.scores = SeamScores{answer.horizontal, answer.vertical};
+    return seams;
 }
 
 std::string ReasonFromPacket(const DecoderPacket& packet) {

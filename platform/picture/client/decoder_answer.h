@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/core/unique_fd.h"
 #include "platform/picture/protocol/decoder_protocol.h"
+#include "platform/picture/seams/seam_score.h"
 #include "platform/picture/shared/decoded_texture.h"
 
 namespace platform::picture {
@@ -37,6 +39,15 @@ enum class PagesMapped { AsRead, AllAtOnce };
 // them all), the memfd's length and its seals are checked first. Throws
 // DecodeError for an answer that can't be trusted.
 DecodedTexture PictureFromPacket(DecoderPacket packet, PagesMapped pages);
+
+// The seam scores a Seams packet carries, and the size of the picture scored.
+struct PictureSeams {
+    QSize size;
+    std::optional<SeamScores> scores;  // none for a picture too small to score
+};
+// Throws DecodeError for an answer that can't be trusted (a size past the
+// pixel limit, scores that are no finite, positive numbers).
+PictureSeams SeamsFromPacket(const DecoderPacket& packet);
 
 // The reason a Failure packet carries, checked for length and shown as words.
 std::string ReasonFromPacket(const DecoderPacket& packet);

@@ -15,6 +15,7 @@
 #include "platform/core/failure.h"
 #include "platform/core/program_facts.h"
 #include "platform/core/socket_packet.h"
+#include "platform/core/worker_pool.h"
 #include "platform/picture/client/decoder_budget.h"
 #include "platform/picture/protocol/decoder_protocol.h"
 #include "platform/picture/shared/decode_error.h"
@@ -33,9 +34,26 @@ struct ProgramProcess {
     std::unique_ptr<DecoderProcess> process;
 };
 
-std::optional<ProgramProcess>& ForkServer() {
-    static std::optional<ProgramProcess> server;
-    return server;
+// The fork servers, by their place in the turn (see ServerForNext).
+std::vector<std::optional<ProgramProcess>>& ForkServers() {
+    static std::vector<std::optional<ProgramProcess>> servers;
+    return servers;
+}
+
+// One fork server forks a helper in a few milliseconds, one after another,
+// while a helper on each core scoring a picture of a folder's asks for
+// another every few milliseconds too: those forks are shared out over a
+// server per few cores, which load their codecs side by side. The pictures
+// shown ask for one at a time, from the first server.
+std::size_t SeamServers() {
+    constexpr int kCoresPerServer = 4;
+    return static_cast<std::size_t>(std::max(1, UsableCores() / kCoresPerServer));
+}
+
+std::size_t ServerForNext(protocol::Answer answer) {
+    static std::size_t turn = 0;
+    if (answer == protocol::Answer::Picture) return 0;
+    return turn++ % SeamServers();
 }
 
 std::vector<ProgramProcess>& Spares() {
@@ -71,10 +89,12 @@ bool Usable(const ProgramProcess& process, const BytePath& program) {
            !process.process->hasEnded();
 }
 
-// The fork server of `program`, started now unless one runs. One of another
-// program, or ended, or of the process this one was forked from, is let go.
-DecoderProcess& ForkServerOf(const BytePath& program) {
-    std::optional<ProgramProcess>& server = ForkServer();
+// The fork server of `program` at `place` in the turn, started now unless
+// one runs. One of another program, or ended, or of the process this one was
+// forked from, is let go.
+DecoderProcess& ForkServerOf(const BytePath& program, std::size_t place) {
+    if (ForkServers().size() <= place) ForkServers().resize(place + 1);
+    std::optional<ProgramProcess>& server = ForkServers()[place];
     if (!server || !Usable(*server, program)) {
         server.reset();
         // Its limits are those its helpers start with, a picture's
@@ -87,11 +107,13 @@ DecoderProcess& ForkServerOf(const BytePath& program) {
     return *server->process;
 }
 
-void SendStart(DecoderProcess& server, int helperSocket, HelperThreads threads) {
+// A helper that decodes on one thread when it is one of many at work at once,
+// on every usable core otherwise.
+void SendStart(DecoderProcess& server, int helperSocket, protocol::Answer answer) {
     protocol::Message start{};
     start.magic = protocol::kMagic;
     start.kind = protocol::Kind::Start;
-    start.threads = threads == HelperThreads::One ? 1 : 0;
+    start.threads = answer == protocol::Answer::Seams ? 1 : 0;
     if (!SendPacket(server.socket(),
                     std::string_view(reinterpret_cast<const char*>(&start), sizeof start),
                     helperSocket))
@@ -101,19 +123,20 @@ void SendStart(DecoderProcess& server, int helperSocket, HelperThreads threads) 
 // Asks the fork server for a helper; it says Ready on its socket once forked
 // and sandboxed.
 std::unique_ptr<DecoderProcess> NewHelper(const BytePath& program,
-                                          HelperThreads threads = HelperThreads::EveryCore) {
+                                          protocol::Answer answer = protocol::Answer::Picture) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
         throw DecoderStartError::Because(ErrnoText(errno));
     UniqueFd viewerEnd(ends[0]);
     const UniqueFd helperEnd(ends[1]);
-    DecoderProcess& server = ForkServerOf(program);
+    const std::size_t place = ServerForNext(answer);
+    DecoderProcess& server = ForkServerOf(program, place);
     try {
-        SendStart(server, helperEnd.get(), threads);
+        SendStart(server, helperEnd.get(), answer);
     } catch (const DecoderStartError&) {
         // The server ended since it was last asked: once more with a new one.
-        ForkServer().reset();
-        SendStart(ForkServerOf(program), helperEnd.get(), threads);
+        ForkServers()[place].reset();
+        SendStart(ForkServerOf(program, place), helperEnd.get(), answer);
     }
     return std::make_unique<DecoderProcess>(std::move(viewerEnd));
 }
@@ -142,24 +165,34 @@ void TopUpSpares() {
 
 }  // namespace
 
-std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file, HelperThreads threads) {
+std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file, protocol::Answer answer) {
     const BytePath program = HelperProgram();
-    const bool spared = threads == HelperThreads::EveryCore;
+    const bool spared = answer == protocol::Answer::Picture;
     std::unique_ptr<DecoderProcess> helper = spared ? TakeSpare(program) : nullptr;
     try {
         if (helper) helper->readReady();
     } catch (const DecodeError&) {
         helper.reset();  // lost before it was forked (its server ended): a new one
     }
-    if (!helper) helper = NewHelper(program, threads);
+    if (!helper) helper = NewHelper(program, answer);
     auto job = std::make_unique<DecodeJob>(
         std::move(helper), std::move(file),
-        Overrides<DecoderOverrides>().baseDeadline.value_or(decoder_budget::kBaseWallClock));
+        Overrides<DecoderOverrides>().baseDeadline.value_or(decoder_budget::kBaseWallClock),
+        answer);
     if (spared) QObject::connect(job.get(), &DecodeJob::done, job.get(), &StartSparesWhenIdle);
     return job;
 }
 
 void StartSpareDecoders() { TopUpSpares(); }
+
+void StartSeamDecoders() {
+    try {
+        const BytePath program = HelperProgram();
+        for (std::size_t place = 0; place < SeamServers(); ++place) ForkServerOf(program, place);
+    } catch (const DecodeError&) {
+        // The first file tries again, and fails with the reason.
+    }
+}
 
 void StartSparesWhenIdle() {
     QCoreApplication* const application = QCoreApplication::instance();
@@ -185,8 +218,8 @@ bool SpareDecodersReady() {
 
 void StopSpareDecoder() {
     TopUpWanted() = false;
-    // The server first: a spare it has not forked yet then never will be.
-    ForkServer().reset();
+    // The servers first: a spare they have not forked yet then never will be.
+    ForkServers().clear();
     Spares().clear();
     DecoderProcess::ReapDismissed();
 }

@@ -12,24 +12,27 @@
 
 namespace platform::picture {
 
-// The threads a helper decodes with: one per usable core for a picture on its
-// own, or one alone for one of many decoded at once, a helper on each core
-// (the seams of a whole folder), where more would only take turns.
-enum class HelperThreads { EveryCore, One };
-
-// Starts decoding an opened picture file in a helper. Helpers are forked
-// ahead by the decoder's fork server (started with the first of them, its
-// codecs loaded once) and one is taken here, or forked now when none waits.
-// The job's end has the spares replaced. A helper of one thread is always forked
-// now: the spares are kept for the pictures shown. Throws DecodeError when
-// no helper can be started.
+// Starts decoding an opened picture file in a helper, which answers with the
+// picture or only its seam scores. Helpers are forked ahead by the decoder's
+// fork server (started with the first of them, its codecs loaded once) and
+// one is taken here, or forked now when none waits; the job's end has the
+// spares replaced. A picture's helper decodes on every usable core. One asked
+// for seam scores is one of many files decoded at once, a helper on each core
+// (the seams of a whole folder): it decodes on one thread, where more would
+// only take turns, and is always forked now, the spares being kept for the
+// pictures shown. Throws DecodeError when no helper can be started.
 std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file,
-                                         HelperThreads threads = HelperThreads::EveryCore);
+                                         protocol::Answer answer = protocol::Answer::Picture);
 
 // Starts the fork server and the spare helpers now, if they are not running:
 // called before the application exists, their start (the server loads every
 // codec) overlaps Qt's, and the first picture finds a helper ready.
 void StartSpareDecoders();
+
+// Starts the fork servers that helpers asked for seam scores are forked
+// from now, if they are not running: called before the files are listed,
+// their start (each loads every codec) overlaps the listing.
+void StartSeamDecoders();
 
 // Has the spares taken by StartDecoding replaced once the event loop is idle
 // (at once when there is no application): done after each job, so that

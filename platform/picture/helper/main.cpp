@@ -4,7 +4,8 @@
 // Start. A helper gives up every privilege and enters a seccomp sandbox,
 // says Ready, waits for the request with the file's descriptor, says the
 // picture's size and waits for the viewer to fit its limits to it, answers
-// with the pixels or the reason they could not be had, and exits. Its limits are the viewer's
+// with the pixels (or only their seam scores, when asked for those) or the
+// reason they could not be had, and exits. Its limits are the viewer's
 // to set, hard and soft alike: the helper can't change them.
 //
 // A helper's exit status: 0 once the answer is sent; 1 when the viewer is gone
@@ -24,7 +25,9 @@
 #include "platform/picture/helper/sandbox.h"
 #include "platform/picture/helper/sealed_pixels.h"
 #include "platform/picture/helper/viewer_channel.h"
+#include "platform/picture/seams/seam_measure.h"
 #include "platform/picture/shared/decode_error.h"
+#include "platform/picture/shared/decoded_texture.h"
 #include "platform/picture/shared/large_image.h"
 #include "platform/picture/shared/picture_file.h"
 #include "platform/picture/shared/wide_pixels.h"
@@ -66,7 +69,17 @@ bool Answer(const PictureRequest& request) {
         if (!DeclareSize(picture::DeclarePicture(content, request.nameSuffix)
                              .value_or(picture::DeclaredPicture{QSize(0, 0), 0})))
             return false;
+        // Pictures sent leave in the memory files they were decoded into;
+        // a picture only scored stays in private memory.
+        if (request.answer == protocol::Answer::Picture) PlaceLargeImagesInMemoryFiles();
         picture::DecodedTexture texture = picture::DecodeTextureBytes(content, request.nameSuffix);
+        if (request.answer == protocol::Answer::Seams) {
+            // Scored as the viewer scores the top image of a picture it is sent.
+            texture.images.resize(1);
+            texture.images.front() = InTransferFormat(std::move(texture.images.front()));
+            const QImage top = picture::PremultipliedTopImage(texture);
+            return SendSeams(top.size(), picture::MeasureSeams(top));
+        }
         for (QImage& image : texture.images) image = InTransferFormat(std::move(image));
         return SendPicture(SealPixels(std::move(texture)));
     } catch (const picture::DecodeError& error) {
@@ -99,7 +112,5 @@ int DecodeOnePicture(const HelperOrders& orders) {
 
 int main() {
     WarmUpCodecs();
-    // Pictures leave in the memory files they were decoded into.
-    PlaceLargeImagesInMemoryFiles();
     return ServeHelpers(DecodeOnePicture);
 }

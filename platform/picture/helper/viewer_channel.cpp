@@ -36,9 +36,10 @@ PictureRequest ReceiveRequest() {
     std::memcpy(&request, packet->bytes.data(), sizeof request);
     const std::string_view suffix = std::string_view(packet->bytes).substr(sizeof request);
     if (request.magic != protocol::kMagic || request.kind != protocol::Kind::Request ||
-        request.bytes != suffix.size())
+        request.bytes != suffix.size() ||
+        (request.answer != protocol::Answer::Picture && request.answer != protocol::Answer::Seams))
         return {};
-    return {std::move(packet->descriptors.front()), std::string(suffix)};
+    return {std::move(packet->descriptors.front()), std::string(suffix), request.answer};
 }
 
 bool DeclareSize(const DeclaredPicture& picture) {
@@ -71,6 +72,16 @@ bool SendPicture(const SealedPicture& picture) {
                      picture.surfaces.size() * sizeof(protocol::Surface));
     directory += picture.format;
     return Send(header, directory, picture.pixels.get());
+}
+
+bool SendSeams(QSize size, const std::optional<SeamScores>& scores) {
+    protocol::Message header = Header(protocol::Kind::Seams);
+    header.width = static_cast<std::uint32_t>(size.width());
+    header.height = static_cast<std::uint32_t>(size.height());
+    protocol::SeamAnswer answer{};
+    if (scores) answer = {scores->horizontal, scores->vertical, 1, 0};
+    header.bytes = sizeof answer;
+    return Send(header, std::string_view(reinterpret_cast<const char*>(&answer), sizeof answer));
 }
 
 bool SendFailure(std::string_view reason) {

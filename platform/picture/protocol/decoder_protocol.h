@@ -21,7 +21,9 @@
 //                   and, right after the header, `bytes` long, the suffix of
 //                   the file's name (lower case, without the dot; empty for
 //                   none), which tells the formats without a magic number:
-//                   the helper learns no more of the name,
+//                   the helper learns no more of the name; and in `answer`
+//                   what it answers with: the picture, or only its seam
+//                   scores (the seams of a whole folder: no pixels leave),
 //  helper → viewer  Declared, with the picture's size as the file's header
 //                   gives it, 0 × 0 when it gives none, and in `bytes` the
 //                   pixels of every image it will keep (mip levels, layers;
@@ -32,7 +34,8 @@
 //                   largest picture),
 //  viewer → helper  Allowed, once those limits are in force: the helper
 //                   decodes only then,
-//  helper → viewer  then one final Picture or Failure.
+//  helper → viewer  then one final Picture (Seams, when only the scores were
+//                   asked for) or Failure.
 //
 // A server that cannot fork closes the helper's socket unanswered. Picture
 // carries a sealed memfd (shrink, grow, write and seal sealed) of exactly
@@ -43,6 +46,8 @@
 // kSurfaceAlignment, then the format the file stores its pixels in, a few
 // words of printable ASCII ("BC7 sRGB"), `formatBytes` long.
 // `width` and `height` are the first image's.
+// Seams carries in `width` and `height` the picture's size, and right after
+// the header a SeamAnswer.
 // Failure carries the reason, worded for the user, right after the header in
 // the same packet. A helper answers one request and exits; the viewer checks
 // every field before it maps anything. All run on the same machine, so the
@@ -64,8 +69,12 @@ enum class Kind : std::uint32_t {
     Failure = 4,
     Start = 5,
     Ready = 6,
-    Allowed = 7
+    Allowed = 7,
+    Seams = 8
 };
+
+// What a Request asks the helper to answer with.
+enum class Answer : std::uint32_t { Picture = 0, Seams = 1 };
 
 // QImage formats a Picture may carry: opaque or straight-alpha 32-bit pixels,
 // and for pictures of linear light opaque or straight-alpha floats of 32
@@ -84,6 +93,16 @@ struct Message {
                             // Request: length of the suffix; Ready: the helper's
                             // process ID
     std::uint32_t threads;  // Start: threads to decode with, 0 for one per usable core
+    Answer answer;          // Request: what to answer with
+};
+
+// The seam scores of the picture's top level, opaque (as premultiplied
+// colour); none (`scored` 0) for a picture too small to score.
+struct SeamAnswer {
+    double horizontal;
+    double vertical;
+    std::uint32_t scored;
+    std::uint32_t reserved;  // 0
 };
 
 // How the images of a Picture are arranged: layers (cube faces or array

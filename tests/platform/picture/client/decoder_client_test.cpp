@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "platform/picture/client/decoder_budget.h"
 #include "platform/picture/client/decoder_start.h"
 #include "platform/picture/client/load_picture.h"
+#include "platform/picture/client/seam_batch.h"
 #include "platform/picture/shared/picture_limits.h"
 #include "tests/platform/picture/picture_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -89,26 +91,34 @@ void PrintTo(const Misbehaviour& misbehaviour, std::ostream* out) { *out << misb
 
 class MisbehavingDecoder : public testing::TestWithParam<Misbehaviour> {
   protected:
+    // What `attempt` makes of `file` with a helper misbehaving as the case
+    // says: the failure's reason; then with the real helper: `success`. No
+    // descriptor or process is left behind.
+    void expectCleanFailure(const std::string& file,
+                            const std::function<std::string(const std::string&)>& attempt,
+                            const std::string& success) {
+        StopSpareDecoder();
+        const std::size_t descriptors = OpenDescriptors();
+        {
+            setenv("MOSAIVO_FAKE_DECODER", GetParam().mode, 1);
+            const ScopedOverride<DecoderOverrides> fake(
+                {.program = kFakeDecoder, .baseDeadline = 1500ms});
+            const std::string message = attempt(file);
+            EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
+            unsetenv("MOSAIVO_FAKE_DECODER");
+        }
+        EXPECT_EQ(attempt(file), success);
+        StopSpareDecoder();
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        EXPECT_TRUE(Children().empty());
+    }
+
     testsupport::TempFolder folder_;
 };
 
 TEST_P(MisbehavingDecoder, FailsCleanlyAndTheNextPictureLoads) {
-    const std::string file = folder_.write("a.bmp", picturetest::SolidBmp(3, 2, kColour));
-    StopSpareDecoder();
-    const std::size_t descriptors = OpenDescriptors();
-    {
-        setenv("MOSAIVO_FAKE_DECODER", GetParam().mode, 1);
-        const ScopedOverride<DecoderOverrides> fake(
-            {.program = kFakeDecoder, .baseDeadline = 1500ms});
-        const std::string message = FailureOf(file);
-        EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
-        unsetenv("MOSAIVO_FAKE_DECODER");
-    }
-    const QImage next = platform::picture::LoadPicture(file);
-    EXPECT_EQ(next.size(), QSize(3, 2));
-    StopSpareDecoder();
-    EXPECT_EQ(OpenDescriptors(), descriptors);
-    EXPECT_TRUE(Children().empty());
+    expectCleanFailure(folder_.write("a.bmp", picturetest::SolidBmp(3, 2, kColour)), FailureOf,
+                       "loaded 3x2");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,6 +132,40 @@ INSTANTIATE_TEST_SUITE_P(
                     Misbehaviour{"format_with_control_codes",
                                  "unusable answer (format unreadable)"},
                     Misbehaviour{"format_too_long", "unusable answer (format too long)"},
+                    Misbehaviour{"ends_without_answer", "gave no answer"},
+                    Misbehaviour{"takes_all_memory", "crashed"}),
+    [](const testing::TestParamInfo<Misbehaviour>& info) { return std::string(info.param.mode); });
+
+class MisbehavingScorer : public MisbehavingDecoder {
+  protected:
+    // The one file's scores ("scored 8x8"), or the reason it failed.
+    static std::string ScoreOf(const std::string& path) {
+        std::string result;
+        platform::picture::SeamBatch batch({path});
+        batch.onScored = [&](std::size_t, const platform::picture::PictureSeams& seams) {
+            result = "scored " + std::to_string(seams.size.width()) + "x" +
+                     std::to_string(seams.size.height()) + (seams.scores ? "" : " unscored");
+        };
+        batch.onFailure = [&](std::size_t, const std::string& reason) { result = reason; };
+        batch.scoreNext();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !result.empty(); }, 10'000));
+        return result;
+    }
+};
+
+// A helper asked for a file's seam scores fails that file alone, cleanly, as
+// one asked for its picture does.
+TEST_P(MisbehavingScorer, FailsItsFileCleanlyAndTheNextIsScored) {
+    expectCleanFailure(folder_.write("a.bmp", picturetest::SolidBmp(8, 8, kColour)), ScoreOf,
+                       "scored 8x8");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Helper, MisbehavingScorer,
+    testing::Values(Misbehaviour{"good", "unusable answer (pixels)"},
+                    Misbehaviour{"crashes", "crashed"}, Misbehaviour{"hangs", "took too long"},
+                    Misbehaviour{"writes_garbage", "unusable answer"},
+                    Misbehaviour{"seams_not_a_number", "unusable answer (impossible seam score)"},
                     Misbehaviour{"ends_without_answer", "gave no answer"},
                     Misbehaviour{"takes_all_memory", "crashed"}),
     [](const testing::TestParamInfo<Misbehaviour>& info) { return std::string(info.param.mode); });

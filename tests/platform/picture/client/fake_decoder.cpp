@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +71,8 @@ void AnswerPicture(std::uint64_t claimedBytes, std::size_t memfdBytes, bool seal
                                    protocol::PixelFormat::Rgb32,
                                    kStride,
                                    claimedBytes,
-                                   0};
+                                   0,
+                                   {}};
     const protocol::TextureHeader texture{1, 1, protocol::LayerKind::None, 0,
                                           static_cast<std::uint32_t>(format.size())};
     const protocol::Surface surface{kSide, kSide, protocol::PixelFormat::Rgb32, kStride, 0};
@@ -79,6 +81,20 @@ void AnswerPicture(std::uint64_t claimedBytes, std::size_t memfdBytes, bool seal
     packet.append(reinterpret_cast<const char*>(&surface), sizeof surface);
     packet += format;
     Send(packet.data(), packet.size(), Pixels(memfdBytes, sealed));
+}
+
+// Seams of a 4 × 4 picture with these scores.
+void AnswerSeams(double horizontal, double vertical) {
+    protocol::Message header{};
+    header.magic = protocol::kMagic;
+    header.kind = protocol::Kind::Seams;
+    header.width = kSide;
+    header.height = kSide;
+    const protocol::SeamAnswer scores{horizontal, vertical, 1, 0};
+    header.bytes = sizeof scores;
+    const std::string packet = std::string(reinterpret_cast<const char*>(&header), sizeof header) +
+                               std::string(reinterpret_cast<const char*>(&scores), sizeof scores);
+    Send(packet.data(), packet.size());
 }
 
 int Misbehave(const platform::picture::helper::HelperOrders&) {
@@ -99,12 +115,13 @@ int Misbehave(const platform::picture::helper::HelperOrders&) {
     if (mode == "format_too_long")
         AnswerPicture(kBytes, kBytes, true, std::string(protocol::kMaxFormatBytes + 1, 'F'));
     if (mode == "ends_without_answer") return 0;
+    if (mode == "seams_not_a_number") AnswerSeams(std::nan(""), 1);
     if (mode == "tells_limits") {
         // Its limits as the request found them, then once a 4 × 4 picture
         // is declared and allowed, as its failure.
         const std::string requested = Limits();
         const protocol::Message declared{
-            protocol::kMagic, protocol::Kind::Declared, kSide, kSide, {}, 4, 0, 0};
+            protocol::kMagic, protocol::Kind::Declared, kSide, kSide, {}, 4, 0, 0, {}};
         Send(&declared, sizeof declared);
         char allowed[64];
         if (recv(kSocket, allowed, sizeof allowed, 0) <= 0) return 2;

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/picture/client/load_picture.h"
 #include "platform/picture/codecs/decode_picture.h"
 #include "platform/picture/codecs/wmf_decoder.h"
+#include "platform/picture/seams/seam_measure.h"
 #include "tests/platform/picture/helper/decoder_run.h"
 #include "tests/platform/picture/picture_fixtures.h"
 #include "tests/platform/picture/texture_fixtures.h"
@@ -215,21 +217,71 @@ std::string Packet(const protocol::Message& header, const std::string& tail = {}
 
 TEST_F(DecoderHelper, RefusesARequestOfAnotherKindWithoutAFileOrWithABadSuffix) {
     const std::string wrongKind =
-        Packet({protocol::kMagic, protocol::Kind::Declared, 1, 1, {}, 0, 0, 0});
+        Packet({protocol::kMagic, protocol::Kind::Declared, 1, 1, {}, 0, 0, 0, {}});
     const std::string suffixMissing =
-        Packet({protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, 3, 0});
-    const std::string suffixTooLong = Packet(
-        {protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, protocol::kMaxSuffixBytes + 1, 0},
-        std::string(protocol::kMaxSuffixBytes + 1, 'b'));
+        Packet({protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, 3, 0, {}});
+    const std::string unknownAnswer = Packet({protocol::kMagic,
+                                              protocol::Kind::Request,
+                                              0,
+                                              0,
+                                              {},
+                                              0,
+                                              0,
+                                              0,
+                                              static_cast<protocol::Answer>(2)});
+    const std::string suffixTooLong = Packet({protocol::kMagic,
+                                              protocol::Kind::Request,
+                                              0,
+                                              0,
+                                              {},
+                                              0,
+                                              protocol::kMaxSuffixBytes + 1,
+                                              0,
+                                              {}},
+                                             std::string(protocol::kMaxSuffixBytes + 1, 'b'));
     const platform::UniqueFd file(
         open(folder_.write("p", SolidBmp(1, 1, kColour)).c_str(), O_RDONLY));
     for (const DecoderAnswer& answer :
          {RunDecoder(kHelper, file.get(), {.rawRequest = wrongKind}), RunDecoder(kHelper, -1),
           RunDecoder(kHelper, file.get(), {.rawRequest = "short"}),
           RunDecoder(kHelper, file.get(), {.rawRequest = suffixMissing}),
+          RunDecoder(kHelper, file.get(), {.rawRequest = unknownAnswer}),
           RunDecoder(kHelper, file.get(), {.rawRequest = suffixTooLong})}) {
         EXPECT_FALSE(answer.final);
         EXPECT_TRUE(WIFEXITED(answer.status) && WEXITSTATUS(answer.status) == 2) << answer.status;
+    }
+}
+
+// Asked for the seam scores only, the helper answers with those of the
+// picture it decoded, as the viewer would score that picture, and its size;
+// no pixels leave it. A picture too small to score says so.
+TEST_F(DecoderHelper, AskedForSeamsAnswersWithTheScoresOfThePictureItDecoded) {
+    QImage gradient(64, 48, QImage::Format_ARGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgba(x * 4, 90, y * 5, 100 + y));
+    const std::string seamsRequest = Packet(
+        {protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, 0, 0, protocol::Answer::Seams});
+    for (const std::string& bytes : {Encode(gradient, "png"), SolidBmp(2, 9, kColour)}) {
+        const platform::UniqueFd file(open(folder_.write("picture", bytes).c_str(), O_RDONLY));
+        const DecoderAnswer answer = RunDecoder(kHelper, file.get(), {.rawRequest = seamsRequest});
+        ASSERT_TRUE(WIFEXITED(answer.status) && WEXITSTATUS(answer.status) == 0) << answer.status;
+        ASSERT_TRUE(answer.final);
+        ASSERT_EQ(answer.final->kind, protocol::Kind::Seams) << answer.reason;
+        EXPECT_FALSE(answer.pixels.valid());
+        protocol::SeamAnswer scores{};
+        ASSERT_EQ(answer.reason.size(), sizeof scores);
+        std::memcpy(&scores, answer.reason.data(), sizeof scores);
+
+        const QImage picture =
+            platform::picture::DecodePicture(QByteArray::fromStdString(bytes), "in process");
+        EXPECT_EQ(QSize(int(answer.final->width), int(answer.final->height)), picture.size());
+        const auto expected = platform::picture::MeasureSeams(picture);
+        ASSERT_EQ(scores.scored == 1, expected.has_value());
+        if (!expected) continue;
+        EXPECT_EQ(scores.horizontal, expected->horizontal);
+        EXPECT_EQ(scores.vertical, expected->vertical);
+        EXPECT_GE(scores.horizontal, 2.0);  // the gradient's wrap edge
     }
 }
 

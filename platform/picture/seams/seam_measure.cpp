@@ -1,4 +1,4 @@
-#include "viewer/seam_measure.h"
+#include "platform/picture/seams/seam_measure.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -14,7 +14,7 @@
 #include "platform/core/row_runs.h"
 #include "platform/core/worker_pool.h"
 
-namespace viewer {
+namespace platform::picture {
 namespace {
 
 constexpr size_t kBytesPerRun = size_t(2) << 20;
@@ -61,14 +61,18 @@ struct StripSums {
     std::array<uint64_t, kChannels> values{};
 };
 
-// Counts the pixels [begin, end) of a row: into `counters`, column by column,
-// their differences to the next column and their values; into the result,
-// their differences to the row below and their values added up.
-StripSums CountStripOfRow(const uchar* row, const uchar* below, int begin, int end, int width,
-                          ColumnCounters& counters) {
+// Counts the pixels [begin, end) of `Rows` rows in a row, rows[0] to
+// rows[Rows - 1], rows[Rows] being the row below the last: into `counters`,
+// column by column, their differences to the next column and their values;
+// into the result, row by row, their differences to the row below and their
+// values added up. Two rows at once add up in registers before they reach
+// the counters.
+template <int Rows>
+std::array<StripSums, Rows> CountStripOfRows(const uchar* const* rows, int begin, int end,
+                                             int width, ColumnCounters& counters) {
     uint16_t* toNext = counters.toNext.data();
     uint16_t* values = counters.values.data();
-    StripSums sums;
+    std::array<StripSums, Rows> sums{};
     int x = begin;
 #if defined(__x86_64__)
     const __m128i zero = _mm_setzero_si128();
@@ -76,51 +80,66 @@ StripSums CountStripOfRow(const uchar* row, const uchar* below, int begin, int e
         auto* at = reinterpret_cast<__m128i*>(counter);
         _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), wide));
     };
-    __m128i toBelow = zero;
-    // The row's values in 16-bit lanes, two pixels' channels each, handed on
-    // before 257 pixels of a lane could pass what a lane holds.
+    __m128i toBelow[Rows];
+    for (__m128i& sum : toBelow) sum = zero;
+    // Each row's values in 16-bit lanes, two pixels' channels each, handed
+    // on before 257 pixels of a lane could pass what a lane holds.
     constexpr int kPixelsPerLaneCount = 4 * 256;
     while (x + 4 <= end && x + 4 < width) {
-        __m128i firstPair = zero, secondPair = zero;
+        __m128i firstPair[Rows], secondPair[Rows];
+        for (int r = 0; r < Rows; ++r) firstPair[r] = secondPair[r] = zero;
         const int blockEnd = std::min(end, x + kPixelsPerLaneCount);
         for (; x + 4 <= blockEnd && x + 4 < width; x += 4) {
-            const uchar* here = row + x * kPixelBytes;
-            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here));
-            const __m128i next =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(here + kPixelBytes));
-            const __m128i under =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + x * kPixelBytes));
-            const __m128i apart =
-                _mm_or_si128(_mm_subs_epu8(pixels, next), _mm_subs_epu8(next, pixels));
-            count(toNext + x * kPixelBytes, _mm_unpacklo_epi8(apart, zero));
-            count(toNext + x * kPixelBytes + 8, _mm_unpackhi_epi8(apart, zero));
-            const __m128i low = _mm_unpacklo_epi8(pixels, zero);
-            const __m128i high = _mm_unpackhi_epi8(pixels, zero);
-            count(values + x * kPixelBytes, low);
-            count(values + x * kPixelBytes + 8, high);
-            firstPair = _mm_add_epi16(firstPair, low);
-            secondPair = _mm_add_epi16(secondPair, high);
-            toBelow = _mm_add_epi64(toBelow, _mm_sad_epu8(pixels, under));
+            __m128i apartLow = zero, apartHigh = zero, valuesLow = zero, valuesHigh = zero;
+            for (int r = 0; r < Rows; ++r) {
+                const uchar* here = rows[r] + x * kPixelBytes;
+                const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here));
+                const __m128i next =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(here + kPixelBytes));
+                const __m128i under = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(rows[r + 1] + x * kPixelBytes));
+                const __m128i apart =
+                    _mm_or_si128(_mm_subs_epu8(pixels, next), _mm_subs_epu8(next, pixels));
+                apartLow = _mm_add_epi16(apartLow, _mm_unpacklo_epi8(apart, zero));
+                apartHigh = _mm_add_epi16(apartHigh, _mm_unpackhi_epi8(apart, zero));
+                const __m128i low = _mm_unpacklo_epi8(pixels, zero);
+                const __m128i high = _mm_unpackhi_epi8(pixels, zero);
+                valuesLow = _mm_add_epi16(valuesLow, low);
+                valuesHigh = _mm_add_epi16(valuesHigh, high);
+                firstPair[r] = _mm_add_epi16(firstPair[r], low);
+                secondPair[r] = _mm_add_epi16(secondPair[r], high);
+                toBelow[r] = _mm_add_epi64(toBelow[r], _mm_sad_epu8(pixels, under));
+            }
+            count(toNext + x * kPixelBytes, apartLow);
+            count(toNext + x * kPixelBytes + 8, apartHigh);
+            count(values + x * kPixelBytes, valuesLow);
+            count(values + x * kPixelBytes + 8, valuesHigh);
         }
-        alignas(16) uint16_t lanes[2][8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), firstPair);
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), secondPair);
-        for (const auto& pair : lanes)
-            for (int c = 0; c < kChannels; ++c)
-                sums.values[static_cast<size_t>(c)] += pair[c] + pair[c + kPixelBytes];
+        for (int r = 0; r < Rows; ++r) {
+            alignas(16) uint16_t lanes[2][8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), firstPair[r]);
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), secondPair[r]);
+            for (const auto& pair : lanes)
+                for (int c = 0; c < kChannels; ++c)
+                    sums[r].values[static_cast<size_t>(c)] += pair[c] + pair[c + kPixelBytes];
+        }
     }
-    sums.toBelow = static_cast<uint64_t>(_mm_cvtsi128_si64(toBelow)) +
-                   static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(toBelow, toBelow)));
+    for (int r = 0; r < Rows; ++r)
+        sums[r].toBelow =
+            static_cast<uint64_t>(_mm_cvtsi128_si64(toBelow[r])) +
+            static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(toBelow[r], toBelow[r])));
 #endif
     for (; x < end; ++x) {
-        const uchar* here = row + x * kPixelBytes;
-        const uchar* next = row + (x + 1 < width ? x + 1 : 0) * kPixelBytes;
-        const uchar* under = below + x * kPixelBytes;
-        for (int c = 0; c < kChannels; ++c) {
-            toNext[x * kPixelBytes + c] += static_cast<uint16_t>(std::abs(here[c] - next[c]));
-            values[x * kPixelBytes + c] += here[c];
-            sums.toBelow += static_cast<uint64_t>(std::abs(here[c] - under[c]));
-            sums.values[static_cast<size_t>(c)] += here[c];
+        for (int r = 0; r < Rows; ++r) {
+            const uchar* here = rows[r] + x * kPixelBytes;
+            const uchar* next = rows[r] + (x + 1 < width ? x + 1 : 0) * kPixelBytes;
+            const uchar* under = rows[r + 1] + x * kPixelBytes;
+            for (int c = 0; c < kChannels; ++c) {
+                toNext[x * kPixelBytes + c] += static_cast<uint16_t>(std::abs(here[c] - next[c]));
+                values[x * kPixelBytes + c] += here[c];
+                sums[r].toBelow += static_cast<uint64_t>(std::abs(here[c] - under[c]));
+                sums[r].values[static_cast<size_t>(c)] += here[c];
+            }
         }
     }
     return sums;
@@ -193,7 +212,7 @@ std::optional<TextureSums> SumTexture(const QImage& texture) {
                 across.value(strip, x, c) += counters.values[at + static_cast<size_t>(c)];
         }
     };
-    platform::ForEachRowRun(
+    ForEachRowRun(
         height, static_cast<size_t>(source.sizeInBytes()), kBytesPerRun, [&](int begin, int end) {
             ColumnCounters counters(width);
             int strip = 0;
@@ -202,20 +221,32 @@ std::optional<TextureSums> SumTexture(const QImage& texture) {
                 const int stripEnd = StripStart(strip + 1, height, rowStrips);
                 const int pieceEnd = std::min({end, stripEnd, pieceBegin + kRowsPerPiece});
                 counters.clear();
-                // Strip by strip of columns, so that a strip's counters stay
-                // in the nearest cache while its rows are counted.
-                for (int columns = 0; columns < columnStrips; ++columns) {
-                    const int x = StripStart(columns, width, columnStrips);
-                    const int xEnd = StripStart(columns + 1, width, columnStrips);
-                    for (int y = pieceBegin; y < pieceEnd; ++y) {
-                        const StripSums row =
-                            CountStripOfRow(source.constScanLine(y),
-                                            source.constScanLine(y + 1 < height ? y + 1 : 0), x,
-                                            xEnd, width, counters);
-                        down.detail.at(columns, y) = static_cast<double>(row.toBelow);
-                        for (int c = 0; c < kChannels; ++c)
-                            down.value(columns, y, c) =
-                                static_cast<uint32_t>(row.values[static_cast<size_t>(c)]);
+                // Row by row, each read from end to end once: the counters
+                // of a row stay in a near cache, while a picture read in
+                // columns of strips would come from memory page by page.
+                const auto below = [&](int y) { return y + 1 < height ? y + 1 : 0; };
+                const auto record = [&](int columns, int y, const StripSums& row) {
+                    down.detail.at(columns, y) = static_cast<double>(row.toBelow);
+                    for (int c = 0; c < kChannels; ++c)
+                        down.value(columns, y, c) =
+                            static_cast<uint32_t>(row.values[static_cast<size_t>(c)]);
+                };
+                for (int y = pieceBegin; y < pieceEnd; y += 2) {
+                    const bool pair = y + 1 < pieceEnd;
+                    const uchar* const rows[] = {source.constScanLine(y),
+                                                 source.constScanLine(pair ? y + 1 : below(y)),
+                                                 source.constScanLine(pair ? below(y + 1) : 0)};
+                    for (int columns = 0; columns < columnStrips; ++columns) {
+                        const int x = StripStart(columns, width, columnStrips);
+                        const int xEnd = StripStart(columns + 1, width, columnStrips);
+                        if (pair) {
+                            const auto two = CountStripOfRows<2>(rows, x, xEnd, width, counters);
+                            record(columns, y, two[0]);
+                            record(columns, y + 1, two[1]);
+                        } else {
+                            record(columns, y,
+                                   CountStripOfRows<1>(rows, x, xEnd, width, counters)[0]);
+                        }
                     }
                 }
                 handOn(strip, counters);
@@ -239,7 +270,7 @@ std::optional<SeamScores> MeasureSeams(const QImage& texture) {
     if (!sums) return std::nullopt;
     // The two directions are scored side by side: each takes a while on a large texture.
     SeamScores scores;
-    platform::WorkerPool::Shared().run(2, [&](int axis) {
+    WorkerPool::Shared().run(2, [&](int axis) {
         if (axis == 0)
             scores.horizontal = SeamScore(sums->across.transitions());
         else
@@ -248,13 +279,4 @@ std::optional<SeamScores> MeasureSeams(const QImage& texture) {
     return scores;
 }
 
-const std::optional<SeamScores>& SeamScoreCache::of(const QImage& picture,
-                                                    const std::function<QImage()>& texture) {
-    if (picture.cacheKey() != pictureKey_) {
-        scores_ = picture.isNull() ? std::nullopt : MeasureSeams(texture());
-        pictureKey_ = picture.cacheKey();
-    }
-    return scores_;
-}
-
-}  // namespace viewer
+}  // namespace platform::picture

@@ -1,4 +1,4 @@
-#include "platform/picture/client/batch_decoder.h"
+#include "platform/picture/client/seam_batch.h"
 
 #include <QMetaObject>
 #include <new>
@@ -10,22 +10,19 @@
 
 namespace platform::picture {
 
-BatchDecoder::BatchDecoder(std::vector<BytePath> paths) : paths_(std::move(paths)) {}
+SeamBatch::SeamBatch(std::vector<BytePath> paths) : paths_(std::move(paths)) {}
 
-BatchDecoder::~BatchDecoder() {
+SeamBatch::~SeamBatch() {
     for (auto& [index, job] : running_) job->abandon();
 }
 
-bool BatchDecoder::decodeNext() {
+bool SeamBatch::scoreNext() {
     if (next_ == paths_.size()) return false;
     const std::size_t index = next_++;
     try {
-        // One file per core is decoded at once: each helper on one thread.
         std::unique_ptr<DecodeJob> job =
-            StartDecoding(OpenPictureFile(paths_[index]), HelperThreads::One);
+            StartDecoding(OpenPictureFile(paths_[index]), protocol::Answer::Seams);
         DecodeJob& started = *job;
-        // Its owner reads every pixel at once.
-        started.mapPagesOnArrival(PagesMapped::AllAtOnce);
         running_.emplace(index, std::move(job));
         if (started.finished())
             QMetaObject::invokeMethod(
@@ -40,7 +37,7 @@ bool BatchDecoder::decodeNext() {
     return true;
 }
 
-void BatchDecoder::fail(std::size_t index, const std::string& reason) {
+void SeamBatch::fail(std::size_t index, const std::string& reason) {
     QMetaObject::invokeMethod(
         this,
         [this, index, reason] {
@@ -49,21 +46,21 @@ void BatchDecoder::fail(std::size_t index, const std::string& reason) {
         Qt::QueuedConnection);
 }
 
-void BatchDecoder::finish(std::size_t index) {
+void SeamBatch::finish(std::size_t index) {
     const auto found = running_.find(index);
     if (found == running_.end()) return;
     // The job is in the midst of telling it is done: it goes once that is over.
     DecodeJob* const job = found->second.release();
     running_.erase(found);
     job->deleteLater();
+    PictureSeams seams;
     try {
-        const QImage picture = PremultipliedTopImage(job->takePicture());
-        if (onPicture) onPicture(index, picture);
+        seams = job->takeSeams();
     } catch (const DecodeError& error) {
         if (onFailure) onFailure(index, error.what());
-    } catch (const std::bad_alloc&) {
-        if (onFailure) onFailure(index, kOutOfMemoryReason);
+        return;
     }
+    if (onScored) onScored(index, seams);
 }
 
 }  // namespace platform::picture

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QString>
-#include <optional>
-#include <string>
+#include <cstddef>
 #include <vector>
 
-namespace viewer {
+namespace platform::picture {
 
 // How much the colour changes across each boundary between neighbouring
 // columns of a texture, strip by strip (for rows, the same with the roles
@@ -61,13 +59,4 @@ struct SeamScores {
     double vertical = 1;    // across the edge where copies meet one above the other
 };
 
-// "Seams: H 1.0 · V 3.4"; empty without scores.
-QString SeamsText(const std::optional<SeamScores>& scores);
-
-// One line of the seams of a folder, "1.0<TAB>3.4<TAB>512x256<TAB>PATH\n"
-// whatever the locale, the path as its bytes; "-" for each score of a
-// picture too small to score.
-std::string SeamReportLine(const std::optional<SeamScores>& scores, int width, int height,
-                           const std::string& path);
-
-}  // namespace viewer
+}  // namespace platform::picture

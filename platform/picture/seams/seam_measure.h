@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QImage>
-#include <functional>
 #include <optional>
 
-#include "viewer/rules/seam_score.h"
+#include "platform/picture/seams/seam_score.h"
 
-namespace viewer {
+namespace platform::picture {
 
 // The changes of colour at every boundary between neighbouring columns of an
 // opaque texture (`across`, in strips of rows) and between neighbouring rows
@@ -21,16 +20,4 @@ std::optional<TextureTransitions> MeasureTransitions(const QImage& texture);
 // The seam scores of an opaque texture, from its transitions.
 std::optional<SeamScores> MeasureSeams(const QImage& texture);
 
-// The scores of the last picture asked about, measured once per picture
-// (`texture` makes the picture's opaque texture when it is not yet known).
-class SeamScoreCache {
-  public:
-    const std::optional<SeamScores>& of(const QImage& picture,
-                                        const std::function<QImage()>& texture);
-
-  private:
-    qint64 pictureKey_ = 0;
-    std::optional<SeamScores> scores_;
-};
-
-}  // namespace viewer
+}  // namespace platform::picture

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/picture/codecs/decode_picture.h"
-#include "viewer/seam_measure.h"
+#include "platform/picture/seams/seam_measure.h"
 
-namespace viewer {
+namespace platform::picture {
 namespace {
 
 QImage Rolled(const QImage& image, int dx, int dy) {
@@ -342,5 +342,59 @@ TEST(SeamScore, ALargeTextureOnManyThreadsCountsEveryPair) {
     ExpectSameChanges(measured->down.average, down.average);
 }
 
+// Changes of `perPixel` at each boundary, in every strip of 10 pixels.
+Transitions Changes(int strips, const std::vector<double>& perPixel) {
+    Transitions changes(std::vector<int>(static_cast<size_t>(strips), 10),
+                        static_cast<int>(perPixel.size()));
+    for (int strip = 0; strip < strips; ++strip)
+        for (int boundary = 0; boundary < changes.boundaries(); ++boundary)
+            changes.at(strip, boundary) = 10 * perPixel[static_cast<size_t>(boundary)];
+    return changes;
+}
+
+double Score(const Transitions& detail, const Transitions& average) {
+    return SeamScore({detail, average});
+}
+
+TEST(SeamScoreRule, NoChangeAnywhereScoresOne) {
+    const Transitions none = Changes(4, std::vector<double>(8, 0));
+    EXPECT_EQ(Score(none, none), 1.0);
+}
+
+TEST(SeamScoreRule, AnEdgeLikeALineOfThePatternIsNoSeam) {
+    const Transitions none = Changes(4, std::vector<double>(8, 0));
+    // The far side of a line on column 0, or a line of the same kind.
+    EXPECT_LE(Score(Changes(4, {200, 0, 0, 0, 0, 0, 0, 200}), none), 1.0);
+    EXPECT_LE(Score(Changes(4, {0, 0, 300, 0, 0, 0, 0, 200}), none), 1.0);
+    // A line many times stronger is of another kind: it explains no seam.
+    EXPECT_GE(Score(Changes(4, {0, 0, 600, 0, 0, 0, 0, 60}), none), 2.0);
+}
+
+TEST(SeamScoreRule, AnEdgeStrongerThanTheStrongChangesInsideIsASeam) {
+    const Transitions none = Changes(4, std::vector<double>(11, 0));
+    const std::vector<double> grain{20, 30, 25, 35, 20, 30, 25, 35, 20, 30};
+    std::vector<double> seamless = grain, seam = grain;
+    seamless.push_back(30);
+    seam.push_back(90);
+    EXPECT_LE(Score(Changes(4, seamless), none), 1.0);
+    EXPECT_GE(Score(Changes(4, seam), none), 2.0);
+}
+
+TEST(SeamScoreRule, ASeamInOneStripOrInTheMeanColourCounts) {
+    const Transitions none = Changes(4, std::vector<double>(8, 0));
+    // One course of bricks has its joint on the edge, as on boundary 1; in
+    // another the edge crosses a brick at a step of light.
+    Transitions oneStrip = Changes(4, std::vector<double>(8, 0));
+    for (const int strip : {0, 1}) oneStrip.at(strip, 1) = oneStrip.at(strip, 7) = 10 * 300;
+    oneStrip.at(3, 7) = 10 * 30;
+    EXPECT_GE(Score(oneStrip, none), 2.0);
+    oneStrip.at(3, 7) = 0;
+    EXPECT_LE(Score(oneStrip, none), 1.0);
+    // Grain hides the step pixel by pixel; the strips' mean colours show it.
+    const Transitions grain = Changes(4, {40, 40, 40, 40, 40, 40, 40, 40});
+    EXPECT_LE(Score(grain, Changes(4, {5, 5, 5, 5, 5, 5, 5, 5})), 1.0);
+    EXPECT_GE(Score(grain, Changes(4, {5, 5, 5, 5, 5, 5, 5, 30})), 2.0);
+}
+
 }  // namespace
-}  // namespace viewer
+}  // namespace platform::picture
