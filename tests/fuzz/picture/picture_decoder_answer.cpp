@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -70,6 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 volatile uchar last = image.constBits()[image.sizeInBytes() - 1];
                 (void)last;
             }
+        } else if (answer->header.kind == protocol::Kind::Seams) {
+            const platform::picture::PictureSeams seams =
+                platform::picture::SeamsFromPacket(*answer);
+            FUZZ_CHECK(!seams.size.isEmpty());
+            if (seams.scores)
+                FUZZ_CHECK(std::isfinite(seams.scores->horizontal) &&
+                           seams.scores->horizontal > 0 && std::isfinite(seams.scores->vertical) &&
+                           seams.scores->vertical > 0);
         } else if (answer->header.kind == protocol::Kind::Failure) {
             FUZZ_CHECK(!platform::picture::ReasonFromPacket(*answer).empty());
         }
