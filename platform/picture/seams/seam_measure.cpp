@@ -195,8 +195,8 @@ std::optional<TextureSums> SumTexture(const QImage& texture) {
                               : texture.convertToFormat(QImage::Format_RGB32);
     const int rowStrips = std::min(kStrips, height);
     const int columnStrips = std::min(kStrips, width);
-    std::optional<TextureSums> sums(std::in_place, AxisSums(StripSizes(height, rowStrips), width),
-                                    AxisSums(StripSizes(width, columnStrips), height));
+    std::optional<TextureSums> sums(TextureSums{AxisSums(StripSizes(height, rowStrips), width),
+                                                AxisSums(StripSizes(width, columnStrips), height)});
     AxisSums& across = sums->across;
     AxisSums& down = sums->down;
     std::vector<std::mutex> stripLocks(static_cast<size_t>(rowStrips));
