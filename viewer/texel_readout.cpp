@@ -1,6 +1,7 @@
 #include "viewer/texel_readout.h"
 
 #include <QImage>
+#include <QRgba64>
 
 #include "platform/picture/shared/wide_pixels.h"
 
@@ -19,6 +20,13 @@ TexelValues ReadTexel(const platform::picture::DecodedTexture& texture, int leve
         const float* stored =
             reinterpret_cast<const float*>(image.constScanLine(texel.y)) + 4 * texel.x;
         values.rgba = {stored[0], stored[1], stored[2], stored[3]};
+        return values;
+    }
+    if (platform::picture::HoldsSixteenBits(image)) {
+        const QRgba64 stored =
+            reinterpret_cast<const QRgba64*>(image.constScanLine(texel.y))[texel.x];
+        values.rgba = {double(stored.red()), double(stored.green()), double(stored.blue()),
+                       double(stored.alpha())};
         return values;
     }
     const QRgb pixel = reinterpret_cast<const QRgb*>(image.constScanLine(texel.y))[texel.x];

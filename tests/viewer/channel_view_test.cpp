@@ -101,6 +101,26 @@ TEST(ChannelView, LinearLightShowsThroughTheExposure) {
     EXPECT_EQ(colour.pixel(0, 0), qRgba(188, 255, 255, 128));
 }
 
+// 16-bit channels: each channel's grey is its nearest byte, and the exposure,
+// which is for linear light, leaves it be.
+TEST(ChannelView, SixteenBitChannelsShowTheirNearestBytes) {
+    QImage wide(1, 1, QImage::Format_RGBA64);
+    reinterpret_cast<QRgba64*>(wide.scanLine(0))[0] = qRgba64(65535, 32768, 128, 32896);
+    const struct {
+        Channel channel;
+        QRgb shown;
+    } cases[] = {{Channel::kRed, Grey(255)},
+                 {Channel::kGreen, Grey(128)},
+                 {Channel::kBlue, Grey(0)},
+                 {Channel::kAlpha, Grey(128)}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeChannelView(wide, c.channel, false, 2).pixel(0, 0), c.shown)
+            << int(c.channel);
+    const QImage colour = MakeChannelView(wide, Channel::kColour, false, 2);
+    ASSERT_EQ(colour.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(colour.pixel(0, 0), qRgba(255, 128, 0, 128));
+}
+
 // Squares of kCheckerSquare texels from the texture's corner: a texture whose
 // side is a multiple of two squares tiles into one unbroken board.
 TEST(ChannelView, CheckerboardLiesInTextureSpace) {

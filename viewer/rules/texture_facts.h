@@ -25,8 +25,8 @@ QString LevelsCutText();
 // "−2 EV".
 QString ExposureText(int stops);
 
-// One texel of the shown image, in the file's own values: 8-bit values as
-// integers, float values (HDR) as they are.
+// One texel of the shown image, in the file's own values: 8-bit and 16-bit
+// values as integers, float values (HDR) as they are.
 struct TexelValues {
     int x = 0;
     int y = 0;

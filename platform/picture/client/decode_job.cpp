@@ -121,6 +121,7 @@ void DecodeJob::readAnswers() {
                     if (declared_ || (size.width == 0) != (size.height == 0) ||
                         (size.width == 0 && size.bytes != 0) ||
                         (size.stride != decoder_budget::kPixelBytes &&
+                         size.stride != decoder_budget::kSixteenBitPixelBytes &&
                          size.stride != decoder_budget::kFloatPixelBytes))
                         throw DecodeError("the picture decoder gave an unusable answer (size)");
                     declared_ = true;

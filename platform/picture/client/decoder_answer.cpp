@@ -44,6 +44,10 @@ QImage::Format ImageFormat(PixelFormat format) {
             return QImage::Format_RGBX32FPx4;
         case PixelFormat::Rgba32F:
             return QImage::Format_RGBA32FPx4;
+        case PixelFormat::Rgbx64:
+            return QImage::Format_RGBX64;
+        case PixelFormat::Rgba64:
+            return QImage::Format_RGBA64;
     }
     ThrowUnusable("unknown pixel format");
 }

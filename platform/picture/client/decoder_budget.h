@@ -21,8 +21,9 @@ inline constexpr std::chrono::milliseconds kBaseWallClock{10'000};
 inline constexpr std::uint64_t kPixelsPerSecond = 4'000'000;
 inline constexpr int kBaseCpuSeconds = 2;
 
-// Bytes a pixel of the pictures that travel: 8-bit, and floats of linear light.
-inline constexpr std::uint64_t kPixelBytes = 4, kFloatPixelBytes = 16;
+// Bytes a pixel of the pictures that travel: 8-bit, 16-bit, and floats of
+// linear light.
+inline constexpr std::uint64_t kPixelBytes = 4, kSixteenBitPixelBytes = 8, kFloatPixelBytes = 16;
 
 // A decoder writes well over this many bytes of picture a CPU second, even
 // Qt's slowest, the kernel's clearing of every page it writes included: 34 s

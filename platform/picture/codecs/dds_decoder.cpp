@@ -77,6 +77,12 @@ Layout FromDxgi(std::uint32_t dxgi) {
             return PlainWideLayout(WideType::kFloat, 4);  // R32G32B32A32_FLOAT
         case 10:
             return PlainWideLayout(WideType::kHalf, 4);  // R16G16B16A16_FLOAT
+        case 11:
+            return PlainWideLayout(WideType::kUnorm16, 4);  // R16G16B16A16_UNORM
+        case 35:
+            return PlainWideLayout(WideType::kUnorm16, 2);  // R16G16_UNORM
+        case 56:
+            return PlainWideLayout(WideType::kUnorm16, 1);  // R16_UNORM
         case 24:
             return MaskedLayout{32, 0x3ff, 0xffc00, 0x3ff00000, 0xc0000000, false};
         case 27:

@@ -152,8 +152,9 @@ DecodedTexture Decode(std::string_view bytes, std::string_view nameSuffix) {
 DeclaredPicture HeaderDeclared(std::string_view bytes, std::string_view nameSuffix) {
     if (const std::optional<NamedCodec> named = CodecByMagic(bytes))
         return named->codec.declare(bytes);
-    if (const QSize size = QtPictureSize(Borrowed(bytes)); size.isValid())
-        return SingleImageDeclared(size);
+    if (const DeclaredPicture declared = QtPictureDeclared(Borrowed(bytes));
+        declared.size.isValid())
+        return declared;
     if (LooksLikeDib(bytes)) return SingleImageDeclared(HeaderlessDibPictureSize(bytes));
     if (IsTga(bytes, nameSuffix)) return SingleImageDeclared(TgaPictureSize(bytes));
     return {};

@@ -84,6 +84,25 @@ bool IsIcon(const QImageReader& reader) {
     return reader.format() == "ico" || reader.format() == "cur";
 }
 
+bool HasSixteenBitChannels(QImage::Format format) {
+    switch (format) {
+        case QImage::Format_Grayscale16:
+        case QImage::Format_RGBX64:
+        case QImage::Format_RGBA64:
+        case QImage::Format_RGBA64_Premultiplied:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The format a picture of `format` with or without alpha is kept in: 16 bits
+// a channel where the reader gives them, else 8, alpha straight.
+QImage::Format KeptFormat(QImage::Format format, bool alpha) {
+    if (HasSixteenBitChannels(format)) return alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
+    return alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+}
+
 }  // namespace
 
 std::optional<QtPicture> DecodeWithQt(const QByteArray& bytes) {
@@ -93,18 +112,22 @@ std::optional<QtPicture> DecodeWithQt(const QByteArray& bytes) {
     if (!reader) return std::nullopt;
     QImage image = IsIcon(*reader) ? ReadLargestIcon(*reader) : ReadCurrent(*reader);
     std::string texels = ImageTexelsName(image);
-    // Opaque pictures (JPEG, most PNGs) stay opaque RGB32, the others keep
-    // straight alpha and the colour under alpha 0; which the preview
-    // and the window show without converting; converted in place where the
-    // reader already gave 32 bits, so no second full-size copy is made.
-    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    // Opaque pictures (JPEG, most PNGs) stay opaque, the others keep
+    // straight alpha and the colour under alpha 0, 16-bit ones (PNG, TIFF)
+    // their 16 bits; converted in place where the reader already gave that
+    // depth, so no second full-size copy is made.
+    image.convertTo(KeptFormat(image.format(), image.hasAlphaChannel()));
     return QtPicture{std::move(image), std::move(texels)};
 }
 
-QSize QtPictureSize(const QByteArray& bytes) {
+DeclaredPicture QtPictureDeclared(const QByteArray& bytes) {
     ContentReader content(bytes);
     QImageReader* const reader = content.reader();
-    return reader && !IsIcon(*reader) ? reader->size() : QSize();
+    if (!reader || IsIcon(*reader)) return {};
+    DeclaredPicture declared = SingleImageDeclared(reader->size());
+    // Readers that tell no format beforehand give 8-bit pictures.
+    if (HasSixteenBitChannels(reader->imageFormat())) declared.pixelBytes = 8;
+    return declared;
 }
 
 }  // namespace platform::picture

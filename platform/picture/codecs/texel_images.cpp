@@ -9,7 +9,6 @@
 #include "platform/picture/codecs/half_float.h"
 #include "platform/picture/shared/decode_error.h"
 #include "platform/picture/shared/large_image.h"
-#include "platform/picture/shared/view_transform.h"
 
 namespace platform::picture {
 namespace {
@@ -44,18 +43,11 @@ class Channel {
     std::vector<std::uint8_t> scaled_;
 };
 
-// A stored channel as a float: normalized values in 0..1, floats as they are.
-float WideValue(const std::uint8_t* at, WideType type) {
-    switch (type) {
-        case WideType::kUnorm16:
-            return float(at[0] | at[1] << 8) / 65535.0f;
-        case WideType::kHalf:
-            return HalfToFloat(std::uint16_t(at[0] | at[1] << 8));
-        case WideType::kFloat:
-            return std::bit_cast<float>(std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 |
-                                        std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24);
-    }
-    return 0;
+// A stored half or single float.
+float FloatValue(const std::uint8_t* at, WideType type) {
+    if (type == WideType::kHalf) return HalfToFloat(std::uint16_t(at[0] | at[1] << 8));
+    return std::bit_cast<float>(std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 |
+                                std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24);
 }
 
 QImage NewImage(int width, int height, QImage::Format format) {
@@ -117,13 +109,17 @@ void InRowBands(int rows, std::int64_t texels, const std::function<void(int, int
 int PicturePixelBytes(const MaskedLayout&) { return 4; }
 
 int PicturePixelBytes(const WideLayout& layout) {
-    return layout.type == WideType::kUnorm16 ? 4 : 16;
+    return layout.type == WideType::kUnorm16 ? 8 : 16;
 }
 
 int PicturePixelBytes(BlockFormat format) { return HoldsLinearLight(format) ? 16 : 4; }
 
 QImage NewTextureImage(int width, int height, bool alpha) {
     return NewImage(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+QImage NewSixteenBitImage(int width, int height, bool alpha) {
+    return NewImage(width, height, alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
 }
 
 QImage NewLinearLightImage(int width, int height, bool alpha) {
@@ -154,30 +150,36 @@ QImage DecodeWidePixels(const std::uint8_t* data, std::size_t rowBytes, int widt
     const std::size_t pixelBytes = PixelBytes(layout);
     const std::size_t channelBytes = pixelBytes / std::size_t(layout.channels);
     const bool alpha = layout.sources[3] != WideLayout::kNone;
-    const auto valuesOf = [&](const std::uint8_t* in) {
-        std::array<float, 4> rgba{0, 0, 0, 1};
+    // Each channel in the picture's order from its stored one; `absent` for
+    // those the layout leaves out, `opaque` for a missing alpha.
+    const auto channelsOf = [&](const std::uint8_t* in, auto absent, auto opaque, auto valueAt) {
+        std::array<decltype(absent), 4> channels{absent, absent, absent, opaque};
         for (std::size_t c = 0; c < 4; ++c)
             if (layout.sources[c] != WideLayout::kNone)
-                rgba[c] =
-                    WideValue(in + std::size_t(layout.sources[c]) * channelBytes, layout.type);
-        return rgba;
+                channels[c] = valueAt(in + std::size_t(layout.sources[c]) * channelBytes);
+        return channels;
     };
-    if (layout.type == WideType::kUnorm16)
-        return DecodeRows(data, rowBytes, pixelBytes, width, height, alpha,
-                          [&](const std::uint8_t* in) {
-                              const std::array<float, 4> rgba = valuesOf(in);
-                              return qRgba(UnitToByte(rgba[0]), UnitToByte(rgba[1]),
-                                           UnitToByte(rgba[2]), alpha ? UnitToByte(rgba[3]) : 255);
-                          });
-    // Floats hold linear light: the picture keeps them as they are.
-    QImage image = NewLinearLightImage(width, height, alpha);
+    const bool normalized = layout.type == WideType::kUnorm16;
+    // Normalized values keep their 16 bits; floats hold linear light, kept
+    // as they are.
+    QImage image = normalized ? NewSixteenBitImage(width, height, alpha)
+                              : NewLinearLightImage(width, height, alpha);
     uchar* const pixels = image.bits();
     const std::size_t stride = std::size_t(image.bytesPerLine());
     InRowBands(height, std::int64_t{width} * height, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const std::uint8_t* in = data + std::size_t(y) * rowBytes;
-            auto* out = reinterpret_cast<std::array<float, 4>*>(pixels + std::size_t(y) * stride);
-            for (int x = 0; x < width; ++x, in += pixelBytes) out[x] = valuesOf(in);
+            uchar* const out = pixels + std::size_t(y) * stride;
+            for (int x = 0; x < width; ++x, in += pixelBytes) {
+                if (normalized)
+                    reinterpret_cast<std::array<std::uint16_t, 4>*>(out)[x] = channelsOf(
+                        in, std::uint16_t{0}, std::uint16_t{0xFFFF},
+                        [](const std::uint8_t* at) { return std::uint16_t(at[0] | at[1] << 8); });
+                else
+                    reinterpret_cast<std::array<float, 4>*>(out)[x] = channelsOf(
+                        in, 0.0f, 1.0f,
+                        [&](const std::uint8_t* at) { return FloatValue(at, layout.type); });
+            }
         }
     });
     return image;

@@ -14,7 +14,7 @@
 // share, each read from rows of `rowBytes` bytes, `height` rows of them, all
 // of them inside the data. Pictures are Format_ARGB32, alpha straight and the
 // colour under alpha 0 kept, or Format_RGB32 for a layout without alpha, and
-// their float twins for linear light; DecodeError when the memory cannot be
+// their 16-bit and float twins for wide texels; DecodeError when the memory cannot be
 // had.
 namespace platform::picture {
 
@@ -28,9 +28,10 @@ struct MaskedLayout {
 };
 
 // Pixels of one to four channels of 16-bit unsigned normalized values or of
-// half or single floats, little-endian. Normalized values show as stored;
-// floats hold linear light and are kept as they are, in a picture of
-// Format_RGBX32FPx4, or Format_RGBA32FPx4 with alpha.
+// half or single floats, little-endian. Normalized values keep their 16 bits,
+// in a picture of Format_RGBX64, or Format_RGBA64 with alpha; floats hold
+// linear light and are kept as they are, in a picture of Format_RGBX32FPx4,
+// or Format_RGBA32FPx4 with alpha.
 enum class WideType { kUnorm16, kHalf, kFloat };
 struct WideLayout {
     static constexpr int kNone = -1;
@@ -46,7 +47,7 @@ std::size_t PixelBytes(const MaskedLayout& layout);
 std::size_t PixelBytes(const WideLayout& layout);
 
 // Bytes a pixel of the pictures decoded from a layout: 16 for linear light
-// (floats and BC6H), kept as floats, else 4.
+// (floats and BC6H), kept as floats, 8 for 16-bit normalized values, else 4.
 int PicturePixelBytes(const MaskedLayout& layout);
 int PicturePixelBytes(const WideLayout& layout);
 int PicturePixelBytes(BlockFormat format);
@@ -57,6 +58,8 @@ int PicturePixelBytes(const std::variant<Layouts...>& layout) {
 
 // A picture of 8-bit texels: Format_ARGB32, or Format_RGB32 without alpha.
 QImage NewTextureImage(int width, int height, bool alpha);
+// A picture of 16-bit texels: Format_RGBA64, or Format_RGBX64 without alpha.
+QImage NewSixteenBitImage(int width, int height, bool alpha);
 // A picture of linear light: Format_RGBA32FPx4, or Format_RGBX32FPx4.
 QImage NewLinearLightImage(int width, int height, bool alpha);
 

@@ -45,13 +45,18 @@ enum ExitStatus {
     kNoSandbox = 3
 };
 
-// Only these formats travel: opaque, or with straight alpha, of bytes or
-// (linear light) of floats.
-QImage InTransferFormat(QImage image) {
+// Only these formats travel: opaque, or with straight alpha, of bytes, of
+// 16-bit channels or (linear light) of floats.
+QImage::Format TransferFormat(const QImage& image) {
     const bool alpha = image.hasAlphaChannel();
-    const QImage::Format format =
-        HoldsLinearLight(image) ? (alpha ? QImage::Format_RGBA32FPx4 : QImage::Format_RGBX32FPx4)
-                                : (alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (HoldsLinearLight(image))
+        return alpha ? QImage::Format_RGBA32FPx4 : QImage::Format_RGBX32FPx4;
+    if (HoldsSixteenBits(image)) return alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
+    return alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+}
+
+QImage InTransferFormat(QImage image) {
+    const QImage::Format format = TransferFormat(image);
     if (image.format() != format) image.convertTo(format);
     if (image.isNull()) throw std::bad_alloc();
     return image;

@@ -39,6 +39,10 @@ protocol::PixelFormat TransferFormat(const QImage& image) {
             return protocol::PixelFormat::Rgbx32F;
         case QImage::Format_RGBA32FPx4:
             return protocol::PixelFormat::Rgba32F;
+        case QImage::Format_RGBX64:
+            return protocol::PixelFormat::Rgbx64;
+        case QImage::Format_RGBA64:
+            return protocol::PixelFormat::Rgba64;
         default:
             break;
     }

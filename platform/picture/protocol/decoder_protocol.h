@@ -28,7 +28,7 @@
 //                   gives it, 0 × 0 when it gives none, and in `bytes` the
 //                   pixels of every image it will keep (mip levels, layers;
 //                   at least the size's own) and in `stride` the bytes
-//                   of each (4, or 16 for floats): the viewer fits the
+//                   of each (4, 8 for 16 bits, or 16 for floats): the viewer fits the
 //                   helper's memory and CPU limits and its deadline to it
 //                   (a helper that never declares keeps the allowance of the
 //                   largest picture),
@@ -77,9 +77,17 @@ enum class Kind : std::uint32_t {
 enum class Answer : std::uint32_t { Picture = 0, Seams = 1 };
 
 // QImage formats a Picture may carry: opaque or straight-alpha 32-bit pixels,
-// and for pictures of linear light opaque or straight-alpha floats of 32
-// bits a channel (RGBX32FPx4, RGBA32FPx4).
-enum class PixelFormat : std::uint32_t { Rgb32 = 1, Argb32 = 3, Rgbx32F = 4, Rgba32F = 5 };
+// for pictures of linear light opaque or straight-alpha floats of 32 bits a
+// channel (RGBX32FPx4, RGBA32FPx4), and for 16-bit files opaque or
+// straight-alpha 16 bits a channel (RGBX64, RGBA64).
+enum class PixelFormat : std::uint32_t {
+    Rgb32 = 1,
+    Argb32 = 3,
+    Rgbx32F = 4,
+    Rgba32F = 5,
+    Rgbx64 = 6,
+    Rgba64 = 7
+};
 
 struct Message {
     std::uint32_t magic;
@@ -123,7 +131,7 @@ struct Surface {
     std::uint32_t width;
     std::uint32_t height;
     PixelFormat format;
-    std::uint32_t stride;  // bytes per row: four a pixel, sixteen for the floats
+    std::uint32_t stride;  // bytes per row: four a pixel, eight for 16 bits, sixteen for the floats
     std::uint64_t offset;  // where its first row starts in the memfd
 };
 

@@ -15,8 +15,9 @@ enum class LayerKind : std::uint8_t { kNone, kCubeFace, kArrayLayer };
 // A decoded picture as the file holds it: every mip level of every layer
 // (cube face, array layer), each an image with straight (not premultiplied)
 // alpha and the colour kept under alpha 0: Format_RGB32 where the file has
-// no alpha, Format_ARGB32 where it has, and their float twins for pictures
-// of linear light (see wide_pixels.h). The images are stored layer by
+// no alpha, Format_ARGB32 where it has, their 16-bit twins for 16-bit
+// channels and their float twins for pictures of linear light (see
+// wide_pixels.h). The images are stored layer by
 // layer, each layer's levels from the top down; the first is the classic
 // picture.
 struct DecodedTexture {
@@ -44,7 +45,8 @@ DecodedTexture SingleImage(QImage image);
 
 // What a header says of the texture its codec will decode, before anything
 // is: the size of the first image, the pixels of every image kept, and the
-// bytes of each pixel (16 for linear light kept as floats).
+// bytes of each pixel (8 for 16-bit channels, 16 for linear light kept as
+// floats).
 struct DeclaredPicture {
     QSize size;
     std::uint64_t pixels = 0;
@@ -70,9 +72,9 @@ KeptImages KeepWithinLimits(int width, int height, int levels, int layers);
 // A mip level's side: halved once a level, never below 1.
 inline int LevelSide(int top, int level) { return std::max(1, top >> level); }
 
-// The first image as the classic picture holds it, linear light through the
-// view transform at exposure 0: RGB32 when opaque, else
-// ARGB32_Premultiplied. Null for a texture of no images.
+// The first image as the classic picture holds it, shown as the window
+// shows it at exposure 0: RGB32 when opaque, else ARGB32_Premultiplied. Null for a texture of no
+// images.
 QImage PremultipliedTopImage(const DecodedTexture& texture);
 
 }  // namespace platform::picture

@@ -11,14 +11,20 @@ namespace platform::picture {
 // stops that doubles the light at each.
 bool HoldsLinearLight(const QImage& image);
 
-// Bytes a pixel of an image of `format`, as pictures travel: 4, or 16 for
-// the float formats.
+// Pictures of 16-bit integer channels (16-bit PNG and TIFF, 16-bit
+// normalized textures) keep their values: Format_RGBX64 when opaque and
+// Format_RGBA64 with straight alpha. They are shown as their nearest bytes.
+bool HoldsSixteenBits(const QImage& image);
+
+// Bytes a pixel of an image of `format`, as pictures travel: 4, 8 for
+// 16-bit channels, or 16 for the float formats.
 int TravellingPixelBytes(QImage::Format format);
 
 // `image` as the window shows it at `exposureStops`: a float image through
-// the view transform, to Format_RGB32 or Format_ARGB32 (straight alpha,
-// kept as stored); any other image is returned itself. Throws
-// std::bad_alloc when memory runs out.
+// the view transform, a 16-bit one at its nearest bytes (the exposure does
+// not apply), to Format_RGB32 or Format_ARGB32 (straight alpha, kept as
+// stored); any other image is returned itself. Throws std::bad_alloc when
+// memory runs out.
 QImage ShownPixels(const QImage& image, int exposureStops);
 
 }  // namespace platform::picture

@@ -36,6 +36,9 @@ bool IsShowable(const QImage& image) {
     if (platform::picture::HoldsLinearLight(image))
         return IsShowable(platform::picture::ShownPixels(image, 0)) &&
                IsShowable(platform::picture::ShownPixels(image, 20));
+    // 16-bit channels show as their nearest bytes.
+    if (platform::picture::HoldsSixteenBits(image))
+        return IsShowable(platform::picture::ShownPixels(image, 0));
     const bool knownFormat = image.format() == QImage::Format_ARGB32_Premultiplied ||
                              image.format() == QImage::Format_ARGB32 ||
                              image.format() == QImage::Format_RGB32;

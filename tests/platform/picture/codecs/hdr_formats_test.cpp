@@ -278,7 +278,8 @@ TEST(Bc6hTextures, KeepTheHalfFloatsAsTheyAre) {
 }
 
 // The helper's memory allowance counts what each pixel of the picture takes:
-// 16 bytes where linear light is kept as floats.
+// 16 bytes where linear light is kept as floats, 8 where 16-bit channels are
+// kept.
 TEST(LinearLight, DeclaresSixteenBytesAPixel) {
     const auto ktx2 = [](std::uint32_t vkFormat, std::string texel) {
         Ktx2File file;
@@ -302,10 +303,10 @@ TEST(LinearLight, DeclaresSixteenBytesAPixel) {
              {"KTX2 float", ktx2(109, std::string(16, '\0')), 16},
              {"KTX2 half", ktx2(97, std::string(8, '\0')), 16},
              {"KTX2 BC6H", ktx2(143, bc6h), 16},
-             {"KTX2 16-bit", ktx2(91, std::string(8, '\0')), 4},
+             {"KTX2 16-bit", ktx2(91, std::string(8, '\0')), 8},
              {"KTX2 8-bit", ktx2(37, std::string(4, '\0')), 4},
              {"KTX1 half", ktx1(0x140B, 2, std::string(8, '\0')), 16},
-             {"KTX1 16-bit", ktx1(0x1403, 2, std::string(8, '\0')), 4},
+             {"KTX1 16-bit", ktx1(0x1403, 2, std::string(8, '\0')), 8},
              {"OpenEXR", SolidExr(4, 4, {1, 1, 1}), 16},
              {"Radiance", Radiance("-Y 1 +X 1", FlatScanline({kWhite})), 16},
              {"BMP", SolidBmp(2, 2, qRgb(1, 2, 3)), 4},
