@@ -98,7 +98,7 @@ bool FolderWatch::stillWatchesItsPath() const {
 bool FolderWatch::followMounts() {
     struct stat info {};
     if (stat(folder_.c_str(), &info) != 0 || info.st_dev != device_) return false;
-    if (info.st_ino != inode_) {
+    if (!stillWatchesItsPath()) {
         folderLeft_ = true;
         schedule();
     }
