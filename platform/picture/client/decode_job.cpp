@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/failure.h"
 #include "platform/core/socket_packet.h"
 #include "platform/picture/client/decoder_answer.h"
 #include "platform/picture/client/decoder_budget.h"
+#include "platform/picture/client/decoder_start.h"
 #include "platform/picture/protocol/decoder_protocol.h"
 #include "platform/picture/shared/decode_error.h"
 #include "platform/picture/shared/picture_formats.h"
@@ -52,20 +54,24 @@ std::string ReasonForEnd(int status) {
 
 DecodeJob::DecodeJob(std::unique_ptr<DecoderProcess> helper, OpenedPictureFile file,
                      std::chrono::milliseconds baseDeadline, protocol::Answer answer)
-    : helper_(std::move(helper)),
-      file_(std::move(file.fd)),
+    : file_(std::move(file.fd)),
       nameSuffix_(std::move(file.nameSuffix)),
       answer_(answer),
       identity_(file.identity),
       started_(std::chrono::steady_clock::now()),
-      baseDeadline_(baseDeadline),
-      answers_(helper_->socket(), QSocketNotifier::Read) {
+      baseDeadline_(baseDeadline) {
     deadline_.setSingleShot(true);
     deadline_.setTimerType(Qt::CoarseTimer);
     connect(&deadline_, &QTimer::timeout, this,
             [this] { finish({}, "damaged picture (decoding took too long)"); });
     deadline_.start(baseDeadline_);
-    connect(&answers_, &QSocketNotifier::activated, this, [this] { readAnswers(); });
+    talkTo(std::move(helper));
+}
+
+void DecodeJob::talkTo(std::unique_ptr<DecoderProcess> helper) {
+    helper_ = std::move(helper);
+    answers_ = std::make_unique<QSocketNotifier>(helper_->socket(), QSocketNotifier::Read);
+    connect(answers_.get(), &QSocketNotifier::activated, this, [this] { readAnswers(); });
     // A spare has usually said Ready long before.
     requestOnceReady();
 }
@@ -95,7 +101,7 @@ void DecodeJob::abandon() {
 }
 
 bool DecodeJob::requestOnceReady() {
-    if (!file_.valid()) return true;
+    if (requested_) return true;
     if (!helper_->readReady()) return false;
     ended_ = std::make_unique<QSocketNotifier>(helper_->exitNotice(), QSocketNotifier::Read);
     connect(ended_.get(), &QSocketNotifier::activated, this, [this] { helperEnded(); });
@@ -105,8 +111,24 @@ bool DecodeJob::requestOnceReady() {
                                                    kMaxPixels, decoder_budget::kFloatPixelBytes));
     if (!SendToHelper(helper_->socket(), Kind::Request, file_.get(), nameSuffix_, answer_))
         throw DecodeError("the picture decoder could not be reached: " + ErrnoText(errno));
-    file_.close();  // the helper holds its own copy now
+    requested_ = true;
     return true;
+}
+
+void DecodeJob::askAgainWithMetafileFonts() {
+    if (std::exchange(metafileFonts_, true))
+        throw DecodeError("the picture decoder gave an unusable answer (fonts)");
+    std::unique_ptr<DecoderProcess> next = StartMetafileHelper(answer_);
+    // Its notifiers are in the midst of telling of it: they go once that is over.
+    answers_->setEnabled(false);
+    answers_.release()->deleteLater();
+    if (ended_) {
+        ended_->setEnabled(false);
+        ended_.release()->deleteLater();
+    }
+    DecoderProcess::Dismiss(std::move(helper_));
+    requested_ = false;
+    talkTo(std::move(next));
 }
 
 void DecodeJob::readAnswers() {
@@ -166,9 +188,14 @@ void DecodeJob::readAnswers() {
                 case Kind::Failure:
                     finish({}, ReasonFromPacket(*packet));
                     break;
+                case Kind::FontsWanted:
+                    if (declared_ || packet->descriptor.valid() || packet->header.bytes != 0)
+                        throw DecodeError("the picture decoder gave an unusable answer (fonts)");
+                    askAgainWithMetafileFonts();
+                    return;
                 default:
                     // A closed socket: the helper's end tells why.
-                    answers_.setEnabled(false);
+                    answers_->setEnabled(false);
                     return;
             }
         }
@@ -181,9 +208,11 @@ void DecodeJob::readAnswers() {
 }
 
 void DecodeJob::helperEnded() {
+    const bool hadFonts = metafileFonts_;
     // Whatever it sent before it ended is still in the socket.
     readAnswers();
-    if (!finished_) finish({}, ReasonForEnd(helper_->end()));
+    // One that asked for the fonts has handed the file on.
+    if (!finished_ && metafileFonts_ == hadFonts) finish({}, ReasonForEnd(helper_->end()));
 }
 
 void DecodeJob::finish(DecodedTexture picture, std::string failure) {
@@ -191,7 +220,8 @@ void DecodeJob::finish(DecodedTexture picture, std::string failure) {
     finished_ = true;
     picture_ = std::move(picture);
     failure_ = std::move(failure);
-    answers_.setEnabled(false);
+    file_.close();
+    answers_->setEnabled(false);
     if (ended_) ended_->setEnabled(false);
     deadline_.stop();
     // Stopped at once, whatever it was doing; reaped later.

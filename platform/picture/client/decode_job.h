@@ -20,7 +20,8 @@ namespace platform::picture {
 // One picture file being decoded by one helper, driven by the event loop: the
 // file's descriptor goes out with the request once the helper is Ready, the helper's answers come
 // in as the socket turns readable, and a helper that ends without an answer or passes its deadline
-// fails the job. The helper's limits start at the largest picture's and shrink to the picture's
+// fails the job. A metafile handed to a helper without the fonts to draw it goes on to one started
+// with them. The helper's limits start at the largest picture's and shrink to the picture's
 // once the helper has declared its size, which the deadline grows with. The job says when it is
 // done; whoever started it (the spare helpers' pool) listens.
 class DecodeJob : public QObject {
@@ -65,8 +66,13 @@ class DecodeJob : public QObject {
     void done();
 
   private:
+    // Listens to the helper's answers and hands it the request once it is
+    // Ready.
+    void talkTo(std::unique_ptr<DecoderProcess> helper);
     // Hands the request over once the helper is Ready; false until then.
     bool requestOnceReady();
+    // The file is a metafile, which the helper has no fonts for.
+    void askAgainWithMetafileFonts();
     void readAnswers();
     void helperEnded();
     void finish(DecodedTexture picture, std::string failure);
@@ -74,14 +80,16 @@ class DecodeJob : public QObject {
     void throwFailure() const;
 
     std::unique_ptr<DecoderProcess> helper_;
-    UniqueFd file_;  // until the request is handed over
+    UniqueFd file_;  // until the job finishes: a second helper may need it
     std::string nameSuffix_;
     protocol::Answer answer_;
     FileIdentity identity_;
     std::chrono::steady_clock::time_point started_;
     std::chrono::milliseconds baseDeadline_;
-    QSocketNotifier answers_;
+    std::unique_ptr<QSocketNotifier> answers_;
     std::unique_ptr<QSocketNotifier> ended_;  // once the helper is Ready
+    bool requested_ = false;
+    bool metafileFonts_ = false;  // the helper was started with them
     QTimer deadline_;
     bool declared_ = false;
     std::uint64_t declaredBytes_ = 0;

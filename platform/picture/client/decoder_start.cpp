@@ -109,11 +109,13 @@ DecoderProcess& ForkServerOf(const BytePath& program, std::size_t place) {
 
 // A helper that decodes on one thread when it is one of many at work at once,
 // on every usable core otherwise.
-void SendStart(DecoderProcess& server, int helperSocket, protocol::Answer answer) {
+void SendStart(DecoderProcess& server, int helperSocket, protocol::Answer answer,
+               protocol::Preparation prepare) {
     protocol::Message start{};
     start.magic = protocol::kMagic;
     start.kind = protocol::Kind::Start;
     start.threads = answer == protocol::Answer::Seams ? 1 : 0;
+    start.prepare = prepare;
     if (!SendPacket(server.socket(),
                     std::string_view(reinterpret_cast<const char*>(&start), sizeof start),
                     helperSocket))
@@ -122,8 +124,9 @@ void SendStart(DecoderProcess& server, int helperSocket, protocol::Answer answer
 
 // Asks the fork server for a helper; it says Ready on its socket once forked
 // and sandboxed.
-std::unique_ptr<DecoderProcess> NewHelper(const BytePath& program,
-                                          protocol::Answer answer = protocol::Answer::Picture) {
+std::unique_ptr<DecoderProcess> NewHelper(
+    const BytePath& program, protocol::Answer answer = protocol::Answer::Picture,
+    protocol::Preparation prepare = protocol::Preparation::None) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
         throw DecoderStartError::Because(ErrnoText(errno));
@@ -132,11 +135,11 @@ std::unique_ptr<DecoderProcess> NewHelper(const BytePath& program,
     const std::size_t place = ServerForNext(answer);
     DecoderProcess& server = ForkServerOf(program, place);
     try {
-        SendStart(server, helperEnd.get(), answer);
+        SendStart(server, helperEnd.get(), answer, prepare);
     } catch (const DecoderStartError&) {
         // The server ended since it was last asked: once more with a new one.
         ForkServers()[place].reset();
-        SendStart(ForkServerOf(program, place), helperEnd.get(), answer);
+        SendStart(ForkServerOf(program, place), helperEnd.get(), answer, prepare);
     }
     return std::make_unique<DecoderProcess>(std::move(viewerEnd));
 }
@@ -181,6 +184,10 @@ std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file, protocol::Answe
         answer);
     if (spared) QObject::connect(job.get(), &DecodeJob::done, job.get(), &StartSparesWhenIdle);
     return job;
+}
+
+std::unique_ptr<DecoderProcess> StartMetafileHelper(protocol::Answer answer) {
+    return NewHelper(HelperProgram(), answer, protocol::Preparation::MetafileFonts);
 }
 
 void StartSpareDecoders() { TopUpSpares(); }

@@ -24,6 +24,11 @@ namespace platform::picture {
 std::unique_ptr<DecodeJob> StartDecoding(OpenedPictureFile file,
                                          protocol::Answer answer = protocol::Answer::Picture);
 
+// A helper forked now that opens the fonts metafiles are drawn with before
+// its sandbox, for a file the helper it was first handed to found to be a
+// metafile. Throws DecodeError when it can't be started.
+std::unique_ptr<DecoderProcess> StartMetafileHelper(protocol::Answer answer);
+
 // Starts the fork server and the spare helpers now, if they are not running:
 // called before the application exists, their start (the server loads every
 // codec) overlaps Qt's, and the first picture finds a helper ready.

@@ -158,4 +158,6 @@ void PrepareWmfFonts() {
     PreparedSession() = std::move(session);
 }
 
+bool WmfFontsPrepared() { return PreparedSession() != nullptr; }
+
 }  // namespace platform::picture

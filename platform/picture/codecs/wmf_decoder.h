@@ -22,5 +22,7 @@ QImage RenderWmfHere(std::string_view bytes);
 // draws with those instead of opening files of its own: a process that may
 // open no more files calls this while it still can.
 void PrepareWmfFonts();
+// Whether PrepareWmfFonts has opened them for the next RenderWmfHere.
+bool WmfFontsPrepared();
 
 }  // namespace platform::picture

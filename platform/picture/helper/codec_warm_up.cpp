@@ -68,10 +68,13 @@ void WarmUpCodecs() {
     BoundMallocArenas();
     LoadQtPlugins();
     DecodeOneJpeg();
+}
+
+void PrepareMetafileFonts() {
     try {
         picture::PrepareWmfFonts();
     } catch (const picture::DecodeError&) {
-        // libwmf cannot start at all: metafiles will fail as damaged.
+        // libwmf cannot start at all: the metafile fails as damaged.
     }
 }
 

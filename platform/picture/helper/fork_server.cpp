@@ -57,9 +57,12 @@ std::optional<HelperStart> ReceiveStart() {
             packet->bytes.size() != sizeof start)
             return HelperStart();
         std::memcpy(&start, packet->bytes.data(), sizeof start);
-        if (start.magic != protocol::kMagic || start.kind != protocol::Kind::Start)
+        if (start.magic != protocol::kMagic || start.kind != protocol::Kind::Start ||
+            (start.prepare != protocol::Preparation::None &&
+             start.prepare != protocol::Preparation::MetafileFonts))
             return HelperStart();
-        return HelperStart{std::move(packet->descriptors.front()), {start.threads}};
+        return HelperStart{std::move(packet->descriptors.front()),
+                           {start.threads, start.prepare == protocol::Preparation::MetafileFonts}};
     }
 }
 

@@ -16,7 +16,8 @@ inline constexpr int kHelperFoundNoViewer = 1;
 
 // What a Start asks of the helper it forks.
 struct HelperOrders {
-    std::uint32_t threads = 0;  // to decode with, 0 for one per usable core
+    std::uint32_t threads = 0;   // to decode with, 0 for one per usable core
+    bool metafileFonts = false;  // load the fonts metafiles are drawn with first
 };
 
 // Serves the viewer's Start messages on descriptor 3 until the viewer closes

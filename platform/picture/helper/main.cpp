@@ -3,7 +3,8 @@
 // decoder_protocol.h), it loads every codec, then forks a helper for each
 // Start. A helper gives up every privilege and enters a seccomp sandbox,
 // says Ready, waits for the request with the file's descriptor, says the
-// picture's size and waits for the viewer to fit its limits to it, answers
+// picture's size (or, for a metafile, that it wants the fonts it was not
+// started with) and waits for the viewer to fit its limits to it, answers
 // with the pixels (or only their seam scores, when asked for those) or the
 // reason they could not be had, and exits. Its limits are the viewer's
 // to set, hard and soft alike: the helper can't change them.
@@ -20,6 +21,7 @@
 
 #include "platform/core/worker_pool.h"
 #include "platform/picture/codecs/decode_picture.h"
+#include "platform/picture/codecs/wmf_decoder.h"
 #include "platform/picture/helper/codec_warm_up.h"
 #include "platform/picture/helper/fork_server.h"
 #include "platform/picture/helper/sandbox.h"
@@ -69,6 +71,7 @@ bool Answer(const PictureRequest& request) {
     try {
         const picture::PictureContent picture(request.file.get());
         const std::string_view content = picture.bytes();
+        if (picture::IsWmf(content) && !picture::WmfFontsPrepared()) return SayFontsWanted();
         // 0 × 0 when the header gives no size: the viewer's limits follow
         // either way before anything is decoded.
         if (!DeclareSize(picture::DeclarePicture(content, request.nameSuffix)
@@ -98,6 +101,7 @@ bool Answer(const PictureRequest& request) {
 
 // One helper's whole life, from the fork on.
 int DecodeOnePicture(const HelperOrders& orders) {
+    if (orders.metafileFonts) PrepareMetafileFonts();
     if (!EnterSandbox()) return kNoSandbox;
     // Beside helpers decoding on every other core, more threads would only
     // take turns with theirs and start for nothing.

@@ -39,7 +39,10 @@ constexpr int kAllowed[] = {
     SCMP_SYS(eventfd2), SCMP_SYS(exit), SCMP_SYS(exit_group),
     // Time, identity, and the randomness Qt seeds its hash tables with.
     SCMP_SYS(clock_gettime), SCMP_SYS(clock_nanosleep), SCMP_SYS(getpid), SCMP_SYS(gettid),
-    SCMP_SYS(getrandom)};
+    SCMP_SYS(getrandom),
+    // The machine's memory size, which glibc's qsort asks for the first time
+    // it sorts a large array (libtiff sorts its tags).
+    SCMP_SYS(sysinfo)};
 
 // What AddressSanitizer's run time calls besides, in a build made with it (the
 // asan-ubsan preset): it probes whether memory is readable through a pipe
@@ -84,6 +87,11 @@ bool AddRules(const Filter& filter) {
            // clone3 passes its flags in memory, out of the filter's sight; told
            // it does not exist, glibc falls back to clone.
            seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0 &&
+           // No file opens, yet the libraries may try one and cope with a
+           // refusal: glibc reads a kernel setting the first time a thread's
+           // heap shrinks, which would otherwise end a helper that decoded well.
+           seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(EACCES), SCMP_SYS(openat), 0) == 0 &&
+           seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(EACCES), SCMP_SYS(open), 0) == 0 &&
            // Qt names the threads of its pool.
            Allow(filter, SCMP_SYS(prctl), {Argument(0, SCMP_CMP_EQ, PR_SET_NAME)}) &&
            // abort() signals its own thread.

@@ -59,6 +59,8 @@ bool DeclareSize(const DeclaredPicture& picture) {
     return allowed.magic == protocol::kMagic && allowed.kind == protocol::Kind::Allowed;
 }
 
+bool SayFontsWanted() { return Send(Header(protocol::Kind::FontsWanted)); }
+
 bool SendPicture(const SealedPicture& picture) {
     protocol::Message header = Header(protocol::Kind::Picture);
     const protocol::Surface& first = picture.surfaces.front();

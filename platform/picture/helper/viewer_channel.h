@@ -34,6 +34,8 @@ PictureRequest ReceiveRequest();
 // fits the helper's limits to them first. False when the viewer is gone or
 // says anything else.
 bool DeclareSize(const DeclaredPicture& picture);
+// That the file is a metafile, which this helper has no fonts to draw.
+bool SayFontsWanted();
 // The picture: its sealed images and where each lies.
 bool SendPicture(const SealedPicture& picture);
 // The seam scores of a picture of `size`; none when it is too small to score.

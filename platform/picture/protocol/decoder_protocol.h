@@ -11,10 +11,12 @@
 // and then, for each Start, forks one helper, a child of the viewer (not of
 // itself), which takes the socket that came with the Start as its own.
 //
-//  viewer → server  Start, with the new helper's end of its socket and in
+//  viewer → server  Start, with the new helper's end of its socket, in
 //                   `threads` how many threads it decodes with (0 for one
 //                   per usable core; 1 where the viewer has a helper
-//                   decoding on every core),
+//                   decoding on every core), and in `prepare` what the
+//                   helper loads before its sandbox besides what the server
+//                   loaded for all (the fonts metafiles are drawn with),
 //  helper → viewer  Ready, its process ID in `bytes`, once it is sandboxed,
 //                   before it reads anything.
 //  viewer → helper  Request, with the picture file's descriptor (read-only)
@@ -24,6 +26,9 @@
 //                   the helper learns no more of the name; and in `answer`
 //                   what it answers with: the picture, or only its seam
 //                   scores (the seams of a whole folder: no pixels leave),
+//  helper → viewer  FontsWanted, in place of Declared, when the file is a
+//                   metafile and the helper was not started with the fonts:
+//                   the viewer asks a helper started with them instead,
 //  helper → viewer  Declared, with the picture's size as the file's header
 //                   gives it, 0 × 0 when it gives none, and in `bytes` the
 //                   pixels of every image it will keep (mip levels, layers;
@@ -70,8 +75,13 @@ enum class Kind : std::uint32_t {
     Start = 5,
     Ready = 6,
     Allowed = 7,
-    Seams = 8
+    Seams = 8,
+    FontsWanted = 9
 };
+
+// What a helper loads before it enters its sandbox, besides what every
+// helper inherits from the server.
+enum class Preparation : std::uint32_t { None = 0, MetafileFonts = 1 };
 
 // What a Request asks the helper to answer with.
 enum class Answer : std::uint32_t { Picture = 0, Seams = 1 };
@@ -102,6 +112,7 @@ struct Message {
                             // process ID
     std::uint32_t threads;  // Start: threads to decode with, 0 for one per usable core
     Answer answer;          // Request: what to answer with
+    Preparation prepare;    // Start: what the helper loads before its sandbox
 };
 
 // The seam scores of the picture's top level, opaque (as premultiplied

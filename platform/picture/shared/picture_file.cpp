@@ -59,7 +59,10 @@ LargeBuffer ReadPictureDescriptor(int fd) {
             std::memcpy(grown.data(), bytes.data(), filled);
             bytes = std::move(grown);
         }
-        const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
+        // From the start whatever the descriptor's offset: a descriptor
+        // handed to a second helper shares the first one's.
+        const ssize_t got =
+            pread(fd, bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw DecodeError(ErrnoText(errno));
         if (got == 0) break;

@@ -167,8 +167,21 @@ INSTANTIATE_TEST_SUITE_P(
                     Misbehaviour{"writes_garbage", "unusable answer"},
                     Misbehaviour{"seams_not_a_number", "unusable answer (impossible seam score)"},
                     Misbehaviour{"ends_without_answer", "gave no answer"},
+                    Misbehaviour{"wants_fonts", "unusable answer (fonts)"},
                     Misbehaviour{"takes_all_memory", "crashed"}),
     [](const testing::TestParamInfo<Misbehaviour>& info) { return std::string(info.param.mode); });
+
+// The helpers waiting hold no fonts: the one a metafile is handed to passes
+// it on to a helper started with them, which draws its text.
+TEST(Metafiles, AreDrawnWithTheirFonts) {
+    testsupport::TempFolder folder;
+    const QImage image = platform::picture::LoadPicture(
+        folder.write("text.wmf", picturetest::TextWmf(1440, 480, 1440, "Hello")));
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) inked += image.pixel(x, y) != image.pixel(0, 0);
+    EXPECT_GT(inked, 50);
+}
 
 TEST(DismissedDecoders, AreReapedWithoutWaitingForTheNextPicture) {
     testsupport::TempFolder folder;

@@ -72,6 +72,7 @@ void AnswerPicture(std::uint64_t claimedBytes, std::size_t memfdBytes, bool seal
                                    kStride,
                                    claimedBytes,
                                    0,
+                                   {},
                                    {}};
     const protocol::TextureHeader texture{1, 1, protocol::LayerKind::None, 0,
                                           static_cast<std::uint32_t>(format.size())};
@@ -115,13 +116,20 @@ int Misbehave(const platform::picture::helper::HelperOrders&) {
     if (mode == "format_too_long")
         AnswerPicture(kBytes, kBytes, true, std::string(protocol::kMaxFormatBytes + 1, 'F'));
     if (mode == "ends_without_answer") return 0;
+    if (mode == "wants_fonts") {
+        // Even of the helper started with them.
+        protocol::Message wanted{};
+        wanted.magic = protocol::kMagic;
+        wanted.kind = protocol::Kind::FontsWanted;
+        Send(&wanted, sizeof wanted);
+    }
     if (mode == "seams_not_a_number") AnswerSeams(std::nan(""), 1);
     if (mode == "tells_limits") {
         // Its limits as the request found them, then once a 4 × 4 picture
         // is declared and allowed, as its failure.
         const std::string requested = Limits();
         const protocol::Message declared{
-            protocol::kMagic, protocol::Kind::Declared, kSide, kSide, {}, 4, 0, 0, {}};
+            protocol::kMagic, protocol::Kind::Declared, kSide, kSide, {}, 4, 0, 0, {}, {}};
         Send(&declared, sizeof declared);
         char allowed[64];
         if (recv(kSocket, allowed, sizeof allowed, 0) <= 0) return 2;

@@ -169,8 +169,11 @@ TEST_F(DecoderHelper, OurCodecsDeclareTheSizeTheyDecode) {
     }
 }
 
+// Only a helper started for a metafile opens the fonts: the one first handed
+// it asks for them before it declares anything.
 TEST_F(DecoderHelper, DrawsTheTextOfAMetafile) {
     const DecoderAnswer answer = run(TextWmf(1440, 480, 1440, "Hello"));
+    EXPECT_TRUE(answer.fontsWanted);
     ASSERT_TRUE(answer.final && answer.final->kind == protocol::Kind::Picture) << answer.reason;
     const QImage image = MappedPicture(answer);
     int inked = 0;
@@ -217,9 +220,9 @@ std::string Packet(const protocol::Message& header, const std::string& tail = {}
 
 TEST_F(DecoderHelper, RefusesARequestOfAnotherKindWithoutAFileOrWithABadSuffix) {
     const std::string wrongKind =
-        Packet({protocol::kMagic, protocol::Kind::Declared, 1, 1, {}, 0, 0, 0, {}});
+        Packet({protocol::kMagic, protocol::Kind::Declared, 1, 1, {}, 0, 0, 0, {}, {}});
     const std::string suffixMissing =
-        Packet({protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, 3, 0, {}});
+        Packet({protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, 3, 0, {}, {}});
     const std::string unknownAnswer = Packet({protocol::kMagic,
                                               protocol::Kind::Request,
                                               0,
@@ -228,7 +231,8 @@ TEST_F(DecoderHelper, RefusesARequestOfAnotherKindWithoutAFileOrWithABadSuffix) 
                                               0,
                                               0,
                                               0,
-                                              static_cast<protocol::Answer>(2)});
+                                              static_cast<protocol::Answer>(2),
+                                              {}});
     const std::string suffixTooLong = Packet({protocol::kMagic,
                                               protocol::Kind::Request,
                                               0,
@@ -237,6 +241,7 @@ TEST_F(DecoderHelper, RefusesARequestOfAnotherKindWithoutAFileOrWithABadSuffix) 
                                               0,
                                               protocol::kMaxSuffixBytes + 1,
                                               0,
+                                              {},
                                               {}},
                                              std::string(protocol::kMaxSuffixBytes + 1, 'b'));
     const platform::UniqueFd file(
@@ -260,8 +265,16 @@ TEST_F(DecoderHelper, AskedForSeamsAnswersWithTheScoresOfThePictureItDecoded) {
     for (int y = 0; y < gradient.height(); ++y)
         for (int x = 0; x < gradient.width(); ++x)
             gradient.setPixel(x, y, qRgba(x * 4, 90, y * 5, 100 + y));
-    const std::string seamsRequest = Packet(
-        {protocol::kMagic, protocol::Kind::Request, 0, 0, {}, 0, 0, 0, protocol::Answer::Seams});
+    const std::string seamsRequest = Packet({protocol::kMagic,
+                                             protocol::Kind::Request,
+                                             0,
+                                             0,
+                                             {},
+                                             0,
+                                             0,
+                                             0,
+                                             protocol::Answer::Seams,
+                                             {}});
     for (const std::string& bytes : {Encode(gradient, "png"), SolidBmp(2, 9, kColour)}) {
         const platform::UniqueFd file(open(folder_.write("picture", bytes).c_str(), O_RDONLY));
         const DecoderAnswer answer = RunDecoder(kHelper, file.get(), {.rawRequest = seamsRequest});
@@ -343,6 +356,7 @@ TEST_F(DecoderHelper, WaitsForItsRequestOnItsOwnPagesOnly) {
     const platform::UniqueFd file(open(folder_.write("p", bytes).c_str(), O_RDONLY));
     const DecoderAnswer answer = RunDecoder(kHelper, file.get());
     EXPECT_TRUE(answer.readyFiles.empty());
+    EXPECT_EQ(answer.readyMaps.find("/fonts/"), std::string::npos) << answer.readyMaps;
     // A few hundred KiB here; a picture kept ready would be megabytes.
     EXPECT_LT(answer.readyOwnBytes, std::uint64_t{16} << 20);
     ASSERT_TRUE(answer.final && answer.final->kind == protocol::Kind::Picture) << answer.reason;

@@ -80,6 +80,8 @@ pid_t StartHelper(int server, platform::UniqueFd helperEnd, int ourEnd, const De
     start.magic = protocol::kMagic;
     start.kind = protocol::Kind::Start;
     start.threads = run.threads;
+    start.prepare =
+        run.metafileFonts ? protocol::Preparation::MetafileFonts : protocol::Preparation::None;
     if (!platform::SendPacket(server,
                               std::string_view(reinterpret_cast<const char*>(&start), sizeof start),
                               helperEnd.get()))
@@ -111,9 +113,7 @@ bool Receive(int socket, DecoderAnswer& answer, bool withholdAllowance) {
     return true;
 }
 
-}  // namespace
-
-DecoderAnswer RunDecoder(const std::string& helper, int file, const DecoderRun& run) {
+DecoderAnswer RunOneHelper(const std::string& helper, int file, const DecoderRun& run) {
     DecoderAnswer answer;
     int serverEnds[2], helperEnds[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, serverEnds) != 0) return answer;
@@ -128,8 +128,11 @@ DecoderAnswer RunDecoder(const std::string& helper, int file, const DecoderRun& 
     if (helperPid > 0) {
         answer.readyFiles = MappedPixelFiles(helperPid);
         answer.readyOwnBytes = OwnBytes(helperPid);
-        std::ifstream status("/proc/" + std::to_string(helperPid) + "/status");
+        const std::string proc = "/proc/" + std::to_string(helperPid);
+        std::ifstream status(proc + "/status");
         answer.readyStatus.assign(std::istreambuf_iterator<char>(status), {});
+        std::ifstream maps(proc + "/maps");
+        answer.readyMaps.assign(std::istreambuf_iterator<char>(maps), {});
         if (platform::SendPacket(ours.get(),
                                  run.rawRequest.value_or(Header(protocol::Kind::Request)), file))
             while (Receive(ours.get(), answer, run.withholdAllowance)) {
@@ -141,6 +144,19 @@ DecoderAnswer RunDecoder(const std::string& helper, int file, const DecoderRun& 
     int serverStatus = 0;
     Reap(serverPid, serverStatus);
     if (helperPid <= 0) answer.status = serverStatus;
+    return answer;
+}
+
+}  // namespace
+
+DecoderAnswer RunDecoder(const std::string& helper, int file, const DecoderRun& run) {
+    DecoderAnswer answer = RunOneHelper(helper, file, run);
+    if (run.metafileFonts || !answer.final || answer.final->kind != protocol::Kind::FontsWanted)
+        return answer;
+    DecoderRun withFonts = run;
+    withFonts.metafileFonts = true;
+    answer = RunOneHelper(helper, file, withFonts);
+    answer.fontsWanted = true;
     return answer;
 }
 

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/picture/helper/privileges.h"
 #include "platform/picture/helper/sandbox.h"
@@ -40,6 +42,33 @@ bool RaiseMemoryLimit() {
     return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
+// A thread that takes memory and gives it back, as a decoder's threads do:
+// glibc shrinks the thread's heap and, the first time, reads a kernel setting
+// from /proc to see how.
+bool ReturnMemoryFromAThread() {
+    bool returned = false;
+    std::thread worker([&] {
+        std::vector<void*> blocks;
+        for (int block = 0; block < 256; ++block) blocks.push_back(std::malloc(64 * 1024));
+        for (void* block : blocks) std::free(block);
+        returned = true;
+    });
+    worker.join();
+    return returned;
+}
+
+// glibc's qsort asks for the machine's memory size the first time it sorts
+// more than a kilobyte.
+bool SortALargeArray() {
+    std::vector<int> numbers(4096);
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        numbers[i] = static_cast<int>(numbers.size() - i);
+    std::qsort(numbers.data(), numbers.size(), sizeof(int), [](const void* a, const void* b) {
+        return *static_cast<const int*>(a) - *static_cast<const int*>(b);
+    });
+    return numbers.front() == 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +83,8 @@ int main(int argc, char** argv) {
     if (!platform::picture::helper::EnterSandbox()) return 66;
     if (attempt == "read_write") return ReadAndWrite(ends) ? 0 : 1;
     if (attempt == "open") return open("/etc/hostname", O_RDONLY) >= 0 ? 10 : 11;
+    if (attempt == "return_memory_from_a_thread") return ReturnMemoryFromAThread() ? 0 : 1;
+    if (attempt == "sort_a_large_array") return SortALargeArray() ? 0 : 1;
     if (attempt == "socket") return socket(AF_UNIX, SOCK_STREAM, 0) >= 0 ? 10 : 11;
     if (attempt == "execve") {
         execl("/bin/true", "true", static_cast<char*>(nullptr));

@@ -32,12 +32,29 @@ TEST_P(Forbidden, EndsTheProcessWithSigsys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sandbox, Forbidden,
-                         testing::Values("open", "socket", "execve", "fork", "raise_memory_limit"));
+                         testing::Values("socket", "execve", "fork", "raise_memory_limit"));
 
-TEST(Sandbox, LetsReadingWritingAndThreadsThrough) {
-    const int status = RunProbe("read_write");
+class Allowed : public testing::TestWithParam<const char*> {};
+
+TEST_P(Allowed, Succeeds) {
+    const int status = RunProbe(GetParam());
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// What decoding does, the C library's own asking included: a thread's heap
+// shrinking makes glibc try to open a file of the kernel's, which must fail
+// without ending the helper; a large sort makes it ask for the memory size.
+INSTANTIATE_TEST_SUITE_P(Sandbox, Allowed,
+                         testing::Values("read_write", "return_memory_from_a_thread",
+                                         "sort_a_large_array"));
+
+// A file is refused, as a failure the codec can report rather than the end
+// of the helper.
+TEST(Sandbox, RefusesToOpenAFile) {
+    const int status = RunProbe("open");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 11) << "the file was opened";
 }
 
 // The filter aside, a limit set hard as well as soft stays where it is: the
