@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/bulk_copy.h"
 #include "platform/core/row_runs.h"
 
 namespace platform {
@@ -61,8 +62,9 @@ bool BitBlt(QImage& destination, int x, int y, int width, int height, const QIma
     // A large rectangle (a window's worth) is copied in runs of rows on the
     // pool; a small one here.
     ForEachRowRun(height, totalBytes, kBytesPerRun, [&](int begin, int end) {
+        BulkCopier copier(totalBytes);
         for (int row = begin; row < end; ++row)
-            std::memcpy(to + static_cast<size_t>(y + row) * toStride,
+            copier.copy(to + static_cast<size_t>(y + row) * toStride,
                         from + static_cast<size_t>(sourceY + row) * fromStride, rowBytes);
     });
     return true;
@@ -120,39 +122,39 @@ void BlitTileGridPart(QImage& destination, QPoint at, const QImage& source, int 
     // its kinds of row to every row of that kind, from the source's row, or
     // for a narrow tile from a row of its own that repeats the tile's row
     // along it from the part's first column (built once, it stays in the cache).
-    ForEachRowRun(target.height(), static_cast<size_t>(target.height()) * rowBytes, kBytesPerRun,
-                  [&](int begin, int end) {
-                      std::vector<uchar> pattern;
-                      for (int kind = begin; kind < std::min(end, begin + periodY); ++kind) {
-                          const uchar* piece = source.constScanLine((first.y() + kind) % periodY);
-                          size_t pieceBytes = periodBytes;
-                          size_t phase = phaseBytes;
-                          if (pieceBytes < kWidePieceBytes && rowBytes > pieceBytes - phase) {
-                              pattern.resize(rowBytes);
-                              // The tile's row rotated to start at the phase, then doubled.
-                              size_t filled = pieceBytes - phase;
-                              std::memcpy(pattern.data(), piece + phase, filled);
-                              const size_t wrapped = std::min(phase, rowBytes - filled);
-                              std::memcpy(pattern.data() + filled, piece, wrapped);
-                              filled += wrapped;
-                              for (; filled < rowBytes; filled *= 2)
-                                  std::memcpy(pattern.data() + filled, pattern.data(),
-                                              std::min(filled, rowBytes - filled));
-                              piece = pattern.data();
-                              pieceBytes = rowBytes;
-                              phase = 0;
-                          }
-                          for (int row = kind; row < end; row += periodY) {
-                              uchar* const line =
-                                  bits + static_cast<size_t>(target.y() + row) * stride;
-                              for (size_t done = 0, from = phase; done < rowBytes; from = 0) {
-                                  const size_t count = std::min(pieceBytes - from, rowBytes - done);
-                                  std::memcpy(line + done, piece + from, count);
-                                  done += count;
-                              }
-                          }
-                      }
-                  });
+    const size_t totalBytes = static_cast<size_t>(target.height()) * rowBytes;
+    ForEachRowRun(target.height(), totalBytes, kBytesPerRun, [&](int begin, int end) {
+        BulkCopier copier(totalBytes);
+        std::vector<uchar> pattern;
+        for (int kind = begin; kind < std::min(end, begin + periodY); ++kind) {
+            const uchar* piece = source.constScanLine((first.y() + kind) % periodY);
+            size_t pieceBytes = periodBytes;
+            size_t phase = phaseBytes;
+            if (pieceBytes < kWidePieceBytes && rowBytes > pieceBytes - phase) {
+                pattern.resize(rowBytes);
+                // The tile's row rotated to start at the phase, then doubled.
+                size_t filled = pieceBytes - phase;
+                std::memcpy(pattern.data(), piece + phase, filled);
+                const size_t wrapped = std::min(phase, rowBytes - filled);
+                std::memcpy(pattern.data() + filled, piece, wrapped);
+                filled += wrapped;
+                for (; filled < rowBytes; filled *= 2)
+                    std::memcpy(pattern.data() + filled, pattern.data(),
+                                std::min(filled, rowBytes - filled));
+                piece = pattern.data();
+                pieceBytes = rowBytes;
+                phase = 0;
+            }
+            for (int row = kind; row < end; row += periodY) {
+                uchar* const line = bits + static_cast<size_t>(target.y() + row) * stride;
+                for (size_t done = 0, from = phase; done < rowBytes; from = 0) {
+                    const size_t count = std::min(pieceBytes - from, rowBytes - done);
+                    copier.copy(line + done, piece + from, count);
+                    done += count;
+                }
+            }
+        }
+    });
 }
 
 }  // namespace platform

@@ -1,11 +1,14 @@
 #include "platform/forms/picture_box.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 #include <cstddef>
+#include <optional>
 
 #include "platform/core/row_runs.h"
 #include "platform/forms/device_pixels.h"
+#include "platform/forms/window_pixels.h"
 
 namespace platform {
 namespace {
@@ -114,18 +117,23 @@ void PictureBox::refresh(QSize visible) {
     update();
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
+void PictureBox::paintEvent(QPaintEvent* event) {
     const qreal ratio = devicePixelRatio();
     QPainter painter(this);
+    const QImage& image = shown();
+    // An opaque picture of the window's own format is copied into the
+    // window's pixels as it is, on all the cores; the painter draws the rest.
+    const std::optional<WindowPixels> window =
+        IsOpaque32Bit(image) ? WindowPixelsOf(*this, painter) : std::nullopt;
+    if (window) window->copyExposed(event->region(), image);
     // Pixel for pixel, unscaled.
     painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    const QImage& image = shown();
     // The background only where the picture leaves it to show: under a
     // picture with alpha, and beside one smaller than the box.
     QRegion bare(QRect(QPoint(0, 0), deviceSize()));
     if (!image.isNull() && !image.hasAlphaChannel()) bare -= image.rect();
     for (const QRect& part : bare) painter.fillRect(part, background());
-    if (!image.isNull()) painter.drawImage(0, 0, image);
+    if (!image.isNull() && !window) painter.drawImage(0, 0, image);
 }
 
 }  // namespace platform

@@ -1,9 +1,7 @@
 #include "platform/forms/surface.h"
 
-#include <QBackingStore>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -14,6 +12,7 @@
 #include "platform/forms/bitblt.h"
 #include "platform/forms/device_pixels.h"
 #include "platform/forms/event_guard.h"
+#include "platform/forms/window_pixels.h"
 #include "platform/picture/shared/large_image.h"
 
 namespace platform {
@@ -100,31 +99,16 @@ QRect Surface::drawn() const {
 }
 
 bool Surface::copyIntoWindowPixels(const QRegion& region, QPainter& painter) {
-    const qreal ratio = devicePixelRatio();
-    QBackingStore* const store = backingStore();
-    QPaintDevice* const device = store ? store->paintDevice() : nullptr;
-    // At a fractional ratio the surface's own edges may fall inside device
-    // pixels; a painter clips them as the toolkit rounds them. A painter
-    // also draws what is grabbed or rendered elsewhere than the window.
-    if (!device || device != painter.paintEngine()->paintDevice() ||
-        device->devType() != QInternal::Image || !IsWholeRatio(ratio))
-        return false;
-    auto& pixels = *static_cast<QImage*>(device);
-    // Shared pixels would be copied on the first write, away from the window.
-    if (pixels.devicePixelRatio() != ratio || !pixels.isDetached() ||
-        (pixels.format() != QImage::Format_RGB32 &&
-         pixels.format() != QImage::Format_ARGB32_Premultiplied))
-        return false;
-    // At a whole ratio the surface starts on a whole device pixel of the window.
-    const QPoint origin = mapTo(window(), QPoint(0, 0)) * ratio;
+    const std::optional<WindowPixels> window = WindowPixelsOf(*this, painter);
+    if (!window) return false;
+    if (!tiles_) {
+        window->copyExposed(region, backing_);
+        return true;
+    }
     for (const QRect& part : region) {
-        const QRect exposed = DevicePixelsOf(part, ratio) & drawn();
-        if (tiles_)
-            BlitTileGridPart(pixels, origin + exposed.topLeft(), tiles_->tile, tiles_->width,
-                             tiles_->height, exposed);
-        else
-            BitBlt(pixels, exposed.x() + origin.x(), exposed.y() + origin.y(), exposed.width(),
-                   exposed.height(), backing_, exposed.x(), exposed.y(), SRCCOPY);
+        const QRect exposed = DevicePixelsOf(part, window->ratio) & drawn();
+        BlitTileGridPart(window->pixels, window->origin + exposed.topLeft(), tiles_->tile,
+                         tiles_->width, tiles_->height, exposed);
     }
     return true;
 }

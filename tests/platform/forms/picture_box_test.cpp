@@ -3,6 +3,8 @@
 // screen; both give the same pixels.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBackingStore>
 #include <QPainter>
 #include <algorithm>
 #include <string>
@@ -74,6 +76,22 @@ TEST_P(PictureBoxBacking, ShowsThePictureOverTheBackground) {
     }
 }
 
+// Painted in a window, the box shows the same: an opaque picture is copied
+// into the window's pixels at the box's place, anything else drawn.
+TEST_P(PictureBoxBacking, PaintsTheSameInTheWindow) {
+    QWidget window;
+    auto* const box = new platform::PictureBox(&window);
+    box->move(13, 7);
+    box->setPicture(GetParam().picture);
+    if (!GetParam().box.isEmpty()) box->resize(GetParam().box);
+    window.resize(box->geometry().bottomRight().x() + 20, box->geometry().bottomRight().y() + 9);
+    window.show();
+    window.repaint();
+    QApplication::processEvents();
+    const auto* pixels = static_cast<const QImage*>(window.backingStore()->paintDevice());
+    EXPECT_EQ(pixels->copy(box->geometry()).convertToFormat(QImage::Format_RGB32), Composed(*box));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pictures, PictureBoxBacking,
     testing::Values(
@@ -87,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {9, 8},
                 false},
         BoxCase{"large straight alpha", GradedPicture({1024, 1031}), {}, false},
+        // Copied into a window in runs of rows on all the cores.
+        BoxCase{"large opaque",
+                GradedPicture({1024, 1031}).convertToFormat(QImage::Format_RGB32),
+                {},
+                true},
         // Only what can be on screen is drawn: an opaque picture costs
         // nothing more whole, one with alpha (here at every edge) is cut
         // down to the visible part, in runs of rows or by one painter.
