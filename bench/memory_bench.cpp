@@ -1,6 +1,6 @@
 // Memory added by showing an 8192 × 8192 texture (one with alpha, one a
-// JPEG), and the memory of the whole process tree (this process and the
-// decoder's server and helpers) with a 4096 × 4096 texture shown, alone or
+// JPEG), the peak that views of the one with alpha add, and the memory of the whole process tree
+// (this process and the decoder's server and helpers) with a 4096 × 4096 texture shown, alone or
 // with neighbours decoded ahead, against what it can't go below: the decoded
 // textures and one window-sized backing image. And the memory a million
 // listed names take, against their bytes.
@@ -108,6 +108,48 @@ void ResidentJpeg8192(benchmark::State& state) {
     Resident8192(state, folder);
 }
 
+// A field of this process's /proc status, in bytes.
+double StatusBytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(field)) return std::stod(line.substr(field.size())) * 1024;
+    return 0;
+}
+
+// The most memory that zooming out of a shown 8192 × 8192 texture with
+// alpha, scoring its seams and offsetting it by half add at once, with every
+// page of the picture in memory before: a view and the next one made while
+// it is shown, and the rows they read, against one window-sized image (a
+// copy of the picture would be 32 of them).
+void PeakAlphaViews8192(benchmark::State& state) {
+    const std::string folder = DataSubfolder("dds_alpha_8192");
+    EnsureDdsFile(folder + "/texture.dds", {8192, 8192}, 1);
+    ShownForm1 window(folder, {1920, 1080});
+    window.listEveryPicture();
+    viewer::Form1& form = window.form();
+    for (auto _ : state) {
+        window.show(0);
+        const QImage& picture = form.picImage().picture();
+        volatile uchar touched = 0;
+        for (qsizetype at = 0; at < picture.sizeInBytes(); at += 4096)
+            touched = touched + picture.constBits()[at];
+        // The peak starts again from what the process holds now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const double before = StatusBytes("VmRSS:");
+        form.mn_ZoomOut().trigger();
+        form.mn_StatusBar().trigger();
+        form.mn_OffsetByHalf().trigger();
+        QApplication::processEvents();
+        const double added = StatusBytes("VmHWM:") - before;
+        state.counters["added_mb"] = added / (1 << 20);
+        ReportRatio(state, "window", 3, added,
+                    static_cast<double>(window.clientSizedImage().sizeInBytes()));
+    }
+    if (form.ZoomStep() != -1 || !form.mn_StatusBar().isChecked())
+        state.SkipWithError("the view did not change");
+    if (!window.trouble().empty()) state.SkipWithError(window.trouble().c_str());
+}
+
 // Moving from an empty folder to one of a million files, as a double click
 // on it does.
 void ResidentNamesMillion(benchmark::State& state) {
@@ -133,6 +175,7 @@ void ResidentNamesMillion(benchmark::State& state) {
 const bool kRegistered = [] {
     benchmark::RegisterBenchmark("rss_8192", ResidentAlpha8192)->Iterations(1);
     benchmark::RegisterBenchmark("rss_8192_jpeg", ResidentJpeg8192)->Iterations(1);
+    benchmark::RegisterBenchmark("peak_views_alpha_8192", PeakAlphaViews8192)->Iterations(1);
     benchmark::RegisterBenchmark("names_1m", ResidentNamesMillion)->Iterations(1);
     benchmark::RegisterBenchmark("tree_pss_4096", TreeWith4096, 1)->Iterations(1);
     benchmark::RegisterBenchmark("tree_pss_ahead", TreeWith4096, 5)->Iterations(1);

@@ -4,10 +4,11 @@
 
 namespace viewer {
 
-const std::optional<platform::picture::SeamScores>& SeamScoreCache::of(
-    const QImage& picture, const std::function<QImage()>& texture) {
+const std::optional<platform::picture::SeamScores>& SeamScoreCache::of(const QImage& picture,
+                                                                       QColor background) {
     if (picture.cacheKey() != pictureKey_) {
-        scores_ = picture.isNull() ? std::nullopt : platform::picture::MeasureSeams(texture());
+        scores_ =
+            picture.isNull() ? std::nullopt : platform::picture::MeasureSeams(picture, background);
         pictureKey_ = picture.cacheKey();
     }
     return scores_;

@@ -1,19 +1,19 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
-#include <functional>
 #include <optional>
 
 #include "platform/picture/seams/seam_score.h"
 
 namespace viewer {
 
-// The scores of the last picture asked about, measured once per picture
-// (`texture` makes the picture's opaque texture when it is not yet known).
+// The scores of the last picture asked about, measured once per picture,
+// with alpha over `background`.
 class SeamScoreCache {
   public:
     const std::optional<platform::picture::SeamScores>& of(const QImage& picture,
-                                                           const std::function<QImage()>& texture);
+                                                           QColor background);
 
   private:
     qint64 pictureKey_ = 0;

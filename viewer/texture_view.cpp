@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/row_runs.h"
 #include "platform/picture/shared/large_image.h"
+#include "platform/picture/shared/opaque_rows.h"
 
 namespace viewer {
 namespace {
@@ -64,8 +66,13 @@ Axis MakeAxis(int32_t sourceLength, int32_t tileLength, int32_t roll, int32_t sh
     return axis;
 }
 
-const uint32_t* SourceRow(const QImage& texture, int32_t y) {
-    return reinterpret_cast<const uint32_t*>(texture.constScanLine(y));
+using platform::picture::OpaqueRows;
+
+// The source columns an axis reads, as (first, count): all a texture with
+// alpha needs drawn of each row read.
+std::pair<int32_t, int32_t> ColumnsRead(const Axis& columns) {
+    const auto [least, most] = std::minmax_element(columns.source.begin(), columns.source.end());
+    return {*least, *most - *least + 1};
 }
 
 uint32_t* ShownRow(QImage& view, int32_t y) {
@@ -73,12 +80,14 @@ uint32_t* ShownRow(QImage& view, int32_t y) {
 }
 
 // Every shown pixel is one source pixel: repeated, rolled or both.
-void Gather(const QImage& texture, const Axis& columns, const Axis& rows, QImage& view) {
+void Gather(const QImage& texture, std::optional<QColor> background, const Axis& columns,
+            const Axis& rows, QImage& view) {
+    const auto [first, count] = ColumnsRead(columns);
     platform::ForEachRowRun(rows.shown(), static_cast<size_t>(view.sizeInBytes()), kBytesPerThread,
                             [&](int begin, int end) {
+                                OpaqueRows source(texture, background, first, count);
                                 for (int y = begin; y < end; ++y) {
-                                    const uint32_t* from =
-                                        SourceRow(texture, rows.source[rows.first[y]]);
+                                    const uint32_t* from = source.row(rows.source[rows.first[y]]);
                                     uint32_t* to = ShownRow(view, y);
                                     for (int32_t x = 0; x < columns.shown(); ++x)
                                         to[x] = from[columns.source[columns.first[x]]];
@@ -91,16 +100,19 @@ using Sums = std::array<uint64_t, 3>;
 
 // Each shown row: its source rows, each weighed along the row by the
 // columns' taps and added up with its own weight, then divided by the total.
-void Average(const QImage& texture, const Axis& columns, const Axis& rows, QImage& view) {
+void Average(const QImage& texture, std::optional<QColor> background, const Axis& columns,
+             const Axis& rows, QImage& view) {
     // Means rounded half up, as the block shrink rounds them.
     const uint64_t total = uint64_t{columns.total} * rows.total;
     const size_t sourceBytes = rows.source.size() * columns.source.size() * 4;
+    const auto [first, count] = ColumnsRead(columns);
     platform::ForEachRowRun(rows.shown(), sourceBytes, kBytesPerThread, [&](int begin, int end) {
         std::vector<Sums> sums(static_cast<size_t>(columns.shown()));
+        OpaqueRows source(texture, background, first, count);
         for (int y = begin; y < end; ++y) {
             std::fill(sums.begin(), sums.end(), Sums{});
             for (int32_t tap = rows.first[y]; tap < rows.first[y + 1]; ++tap) {
-                const uint32_t* from = SourceRow(texture, rows.source[tap]);
+                const uint32_t* from = source.row(rows.source[tap]);
                 const uint64_t rowWeight = rows.weight[tap];
                 for (int32_t x = 0; x < columns.shown(); ++x) {
                     uint32_t red = 0, green = 0, blue = 0;
@@ -220,8 +232,8 @@ void BlockMeans(const uint16_t* columnSums, int kx, const RoundedMean& mean, uin
 // Each shown row: its block's source rows added up column by column (one
 // widening add per byte, which the compiler does sixteen at a time), then
 // each block's columns, then the rounded means, rolled into place.
-void AverageBlocks(const QImage& texture, BlockShrink block, QSize tile, QPoint roll,
-                   QImage& view) {
+void AverageBlocks(const QImage& texture, std::optional<QColor> background, BlockShrink block,
+                   QSize tile, QPoint roll, QImage& view) {
     const int sourceWidth = texture.width();
     const RoundedMean mean(static_cast<uint32_t>(block.kx * block.ky));
     const auto tileWidth = static_cast<size_t>(tile.width());
@@ -233,12 +245,13 @@ void AverageBlocks(const QImage& texture, BlockShrink block, QSize tile, QPoint 
         [&](int begin, int end) {
             std::vector<uint16_t> columnSums(static_cast<size_t>(sourceWidth) * 4);
             std::vector<uint32_t> tileRow(tileWidth);
+            OpaqueRows source(texture, background);
             for (int y = begin; y < end; ++y) {
                 const int tileY = (y - roll.y() + tile.height()) % tile.height();
                 std::fill(columnSums.begin(), columnSums.end(), uint16_t{0});
                 for (int r = 0; r < block.ky; ++r) {
                     const auto* bytes =
-                        reinterpret_cast<const uchar*>(SourceRow(texture, tileY * block.ky + r));
+                        reinterpret_cast<const uchar*>(source.row(tileY * block.ky + r));
                     for (size_t i = 0; i < columnSums.size(); ++i) columnSums[i] += bytes[i];
                 }
                 BlockMeans(columnSums.data(), block.kx, mean, tileRow.data(), tileWidth);
@@ -252,26 +265,24 @@ void AverageBlocks(const QImage& texture, BlockShrink block, QSize tile, QPoint 
 
 }  // namespace
 
-QImage MakeTextureView(const QImage& texture, QSize tile, bool rolledByHalf, QSize visible) {
+QImage MakeTextureView(const QImage& texture, QSize tile, bool rolledByHalf, QSize visible,
+                       std::optional<QColor> background) {
     const QSize shown = visible.boundedTo(tile);
     if (texture.isNull() || shown.isEmpty()) return {};
-    const QImage source = texture.format() == QImage::Format_RGB32
-                              ? texture
-                              : texture.convertToFormat(QImage::Format_RGB32);
     const Axis columns =
-        MakeAxis(source.width(), tile.width(), rolledByHalf ? tile.width() / 2 : 0, shown.width());
-    const Axis rows = MakeAxis(source.height(), tile.height(), rolledByHalf ? tile.height() / 2 : 0,
-                               shown.height());
+        MakeAxis(texture.width(), tile.width(), rolledByHalf ? tile.width() / 2 : 0, shown.width());
+    const Axis rows = MakeAxis(texture.height(), tile.height(),
+                               rolledByHalf ? tile.height() / 2 : 0, shown.height());
     QImage view =
         platform::picture::NewLargeImage(shown.width(), shown.height(), QImage::Format_RGB32);
     if (view.isNull()) throw std::bad_alloc();
     if (columns.oneTapEach() && rows.oneTapEach())
-        Gather(source, columns, rows, view);
-    else if (const std::optional<BlockShrink> block = BlockShrinkOf(source.size(), tile))
-        AverageBlocks(source, *block, tile,
+        Gather(texture, background, columns, rows, view);
+    else if (const std::optional<BlockShrink> block = BlockShrinkOf(texture.size(), tile))
+        AverageBlocks(texture, background, *block, tile,
                       rolledByHalf ? QPoint(tile.width() / 2, tile.height() / 2) : QPoint(), view);
     else
-        Average(source, columns, rows, view);
+        Average(texture, background, columns, rows, view);
     return view;
 }
 

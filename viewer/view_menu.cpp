@@ -113,7 +113,8 @@ void Form1::showZoomedView(QSize visible) {
     const TileSize tile = ZoomedTileSize(picture.width(), picture.height(), zoomStep_);
     const QSize tileSize(tile.width, tile.height);
     picImage().showView(
-        MakeTextureView(picImage().opaquePicture(), tileSize, offsetByHalf_, visible), tileSize);
+        MakeTextureView(picture, tileSize, offsetByHalf_, visible, picImage().background()),
+        tileSize);
 }
 
 void Form1::updateStatusBar() {
@@ -126,8 +127,7 @@ void Form1::updateStatusBar() {
     if (!name.empty() && ::stat(SelectedFilePath(FileList().path(), name).c_str(), &info) == 0)
         facts.fileSize = FileSizeText(info.st_size);
     if (Shape1().visible)
-        facts.seams = SeamsText(
-            seams_.of(picImage().picture(), [this] { return picImage().opaquePicture(); }));
+        facts.seams = SeamsText(seams_.of(picImage().picture(), picImage().background()));
     if (const auto progress = seamSorting_->progress())
         facts.scoring = ScoringProgressText(progress->scored, progress->count);
     if (!name.empty()) addTextureFacts(facts);

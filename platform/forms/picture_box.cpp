@@ -9,6 +9,7 @@
 #include "platform/core/row_runs.h"
 #include "platform/forms/device_pixels.h"
 #include "platform/forms/window_pixels.h"
+#include "platform/picture/shared/opaque_rows.h"
 
 namespace platform {
 namespace {
@@ -21,15 +22,12 @@ constexpr std::size_t kBytesPerRun = std::size_t(2) << 20;
 // `picture` drawn over `background` at the top-left of `target` (RGB32),
 // clipped to it. A picture of 32 bits a pixel that covers the target is
 // drawn in runs of rows on every core, each by a painter of its own, from
-// the part of the picture the target holds: a plain blit treats each pixel
-// alone, so the runs give what one painter over the whole picture gives.
+// the part of the picture the target holds.
 void DrawOverBackground(const QImage& picture, QColor background, QImage& target) {
     if (target.isNull()) return;
     if (picture.depth() != 32 || picture.width() < target.width() ||
         picture.height() < target.height()) {
-        target.fill(background);
-        QPainter painter(&target);
-        painter.drawImage(0, 0, picture);
+        picture::DrawOver(picture, background, target);
         return;
     }
     uchar* const to = target.bits();
@@ -39,11 +37,9 @@ void DrawOverBackground(const QImage& picture, QColor background, QImage& target
                   [&](int begin, int end) {
                       QImage rows(to + begin * toStride, target.width(), end - begin, toStride,
                                   target.format());
-                      rows.fill(background);
-                      QPainter painter(&rows);
-                      painter.drawImage(0, 0,
-                                        QImage(from + begin * fromStride, target.width(),
-                                               end - begin, fromStride, picture.format()));
+                      picture::DrawOver(QImage(from + begin * fromStride, target.width(),
+                                               end - begin, fromStride, picture.format()),
+                                        background, rows);
                   });
 }
 
@@ -58,13 +54,6 @@ void PictureBox::setPicture(QImage picture) {
     view_ = QImage();
     if (!picture_.isNull()) fitTo(picture_.size());
     update();
-}
-
-QImage PictureBox::opaquePicture() const {
-    if (picture_.isNull() || IsOpaque32Bit(picture_)) return picture_;
-    QImage opaque(picture_.size(), QImage::Format_RGB32);
-    DrawOverBackground(picture_, background(), opaque);
-    return opaque;
 }
 
 void PictureBox::showView(QImage view, QSize boxSize) {

@@ -23,9 +23,9 @@ class PictureBox : public QWidget {
     // box shows the picture itself again.
     void setPicture(QImage picture);
     const QImage& picture() const { return picture_; }
-    // The picture drawn over the box's background at its own size (the
-    // picture itself when it is opaque): what a view is made from.
-    QImage opaquePicture() const;
+    // What a picture with alpha is drawn over, here and in the views made
+    // from it.
+    QColor background() const;
 
     // Shows `view` (opaque, 32 bits per pixel) in a box of `boxSize` device
     // pixels, the view at its top-left; a view smaller than the box is all of
@@ -52,7 +52,6 @@ class PictureBox : public QWidget {
 
   private:
     const QImage& shown() const { return view_.isNull() ? picture_ : view_; }
-    QColor background() const;
     // Sizes the box to hold `pixels` device pixels.
     void fitTo(QSize pixels);
 

@@ -17,7 +17,7 @@ PICTURE = "platform/picture/"
 RULES = [
     (PICTURE + "shared/", (PICTURE,), (PICTURE + "shared/",),
      "both processes and the forms use shared/: it sits below the rest of pictures"),
-    (PICTURE + "seams/", (PICTURE,), (PICTURE + "seams/",),
+    (PICTURE + "seams/", (PICTURE,), (PICTURE + "seams/", PICTURE + "shared/"),
      "the seam score is pure computation on pixels, which both processes use"),
     (PICTURE + "protocol/", (PICTURE,), (PICTURE + "protocol/",),
      "the protocol is the one header both processes speak"),

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <string>
 
+#include "tests/platform/picture/picture_fixtures.h"
 #include "tests/support/qt_printers.h"
 
 namespace viewer {
@@ -209,6 +210,50 @@ TEST(VisiblePart, IsTheTopLeftOfTheWholeView) {
         const QImage whole = MakeTextureView(texture, {148, 92}, rolled, {148, 92});
         const QImage part = MakeTextureView(texture, {148, 92}, rolled, {100, 500});
         EXPECT_EQ(part, whole.copy(0, 0, 100, 92)) << rolled;
+    }
+}
+
+// A texture that is not opaque is read a few rows at a time, drawn over the
+// background (or converted, without one): each view is exactly the view of
+// the whole texture drawn over it (converted) first, on one thread or many,
+// zoomed in or out, rolled, cut to the window.
+TEST(NotOpaque, ViewsAreThoseOfTheTextureMadeOpaqueWhole) {
+    struct Case {
+        QSize texture, tile;
+        bool rolled;
+        QSize visible;
+    };
+    const Case cases[] = {
+        {{37, 23}, {37, 23}, true, {400, 400}},            // rolled at actual size
+        {{37, 23}, {74, 46}, false, {400, 400}},           // doubled
+        {{37, 23}, {592, 368}, true, {100, 90}},           // sixteen times, cut to the window
+        {{38, 22}, {19, 11}, true, {400, 400}},            // halved: whole blocks
+        {{37, 23}, {18, 11}, false, {400, 400}},           // halved, odd: areas shared out
+        {{320, 208}, {20, 13}, true, {400, 400}},          // a sixteenth: whole blocks
+        {{300, 200}, {19, 12}, true, {400, 400}},          // a sixteenth, uneven
+        {{1031, 1029}, {2062, 2058}, true, {1920, 1080}},  // on many threads
+        {{1030, 1028}, {515, 514}, true, {300, 200}},
+        {{1031, 1029}, {515, 514}, false, {1920, 1080}},
+    };
+    const QColor background(212, 208, 200);
+    for (const Case& c : cases) {
+        const QImage translucent =
+            picturetest::TranslucentPicture(c.texture.width(), c.texture.height());
+        const std::string name = std::to_string(c.texture.width()) + " to " +
+                                 std::to_string(c.tile.width()) + (c.rolled ? " rolled" : "");
+        for (const QImage& texture :
+             {translucent, translucent.convertToFormat(QImage::Format_RGBA64)})
+            EXPECT_EQ(MakeTextureView(texture, c.tile, c.rolled, c.visible, background),
+                      MakeTextureView(picturetest::DrawnOver(texture, background), c.tile, c.rolled,
+                                      c.visible))
+                << name << " of format " << texture.format();
+        // As the decoder helper holds a picture with alpha.
+        const QImage premultiplied =
+            translucent.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(MakeTextureView(premultiplied, c.tile, c.rolled, c.visible),
+                  MakeTextureView(premultiplied.convertToFormat(QImage::Format_RGB32), c.tile,
+                                  c.rolled, c.visible))
+            << name << " premultiplied";
     }
 }
 

@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QPainter>
 #include <QTest>
 #include <algorithm>
 
+#include "platform/picture/seams/seam_measure.h"
+#include "tests/platform/picture/picture_fixtures.h"
 #include "tests/viewer/form1_fixture.h"
+#include "viewer/rules/seam_texts.h"
 #include "viewer/rules/titles.h"
 #include "viewer/texture_view.h"
 
@@ -125,24 +127,12 @@ TEST_F(Form1ViewMenuTest, OffsetByHalfRollsEveryCopy) {
     EXPECT_EQ(backing(), classic);
 }
 
-// Straight alpha from 0 at the left and top edges to 255 at the right and
-// bottom ones, over colours that are not black where alpha is 0.
-QImage TranslucentTexture(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y,
-                           qRgba((x * 37 + 11) % 256, (y * 53 + 7) % 256, 200,
-                                 std::min(x * 255 / (width - 1), y * 255 / (height - 1))));
-    return image;
-}
-
 // Only the part of a picture with alpha that can be on screen is drawn over
 // the preview's background for the tiles: however the window and the zoom
 // change, the tiles are those of the whole picture drawn over it.
 TEST_F(Form1ViewMenuTest, APictureWithAlphaLargerThanTheWindowTilesAsThePreviewShowsIt) {
-    const QImage large = TranslucentTexture(1100, 700);
-    const QImage strip = TranslucentTexture(1300, 30);
+    const QImage large = picturetest::TranslucentPicture(1100, 700);
+    const QImage strip = picturetest::TranslucentPicture(1300, 30);
     // PNG holds the alpha; the filter shown at start lists .bmp, and the
     // content tells the format.
     const auto savePng = [this](const std::string& name, const QImage& image) {
@@ -156,10 +146,8 @@ TEST_F(Form1ViewMenuTest, APictureWithAlphaLargerThanTheWindowTilesAsThePreviewS
     savePng("b.bmp", strip);
     start();
     const auto overBackground = [this](const QImage& picture) {
-        QImage composed(picture.size(), QImage::Format_RGB32);
-        composed.fill(form_->picImage().palette().color(form_->picImage().backgroundRole()));
-        QPainter(&composed).drawImage(0, 0, picture);
-        return composed;
+        const platform::PictureBox& box = form_->picImage();
+        return picturetest::DrawnOver(picture, box.palette().color(box.backgroundRole()));
     };
     clickEntry(0);
     EXPECT_GT(form_->picImage().geometry().right(), form_->surface().width());
@@ -173,7 +161,17 @@ TEST_F(Form1ViewMenuTest, APictureWithAlphaLargerThanTheWindowTilesAsThePreviewS
     const QSize client = form_->surface().deviceSize();
     EXPECT_TRUE(tiledWith(MakeTextureView(overBackground(large), {2200, 1400}, false, client)));
     trigger(form_->mn_ActualSize());
+    trigger(form_->mn_ZoomOut());
+    trigger(form_->mn_OffsetByHalf());
+    EXPECT_TRUE(tiledWith(MakeTextureView(overBackground(large), {550, 350}, true, client)));
+    trigger(form_->mn_OffsetByHalf());
+    trigger(form_->mn_ActualSize());
     EXPECT_TRUE(tiledWith(overBackground(large)));
+    // The seams too are those of the picture as the preview shows it.
+    trigger(form_->mn_StatusBar());
+    EXPECT_EQ(form_->StatusBar().facts().seams,
+              SeamsText(platform::picture::MeasureSeams(overBackground(large))));
+    trigger(form_->mn_StatusBar());
     // Wider than the window and repeated down it.
     clickEntry(1);
     EXPECT_EQ(form_->TileHeight(), 30);

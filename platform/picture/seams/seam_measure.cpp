@@ -13,6 +13,7 @@
 
 #include "platform/core/row_runs.h"
 #include "platform/core/worker_pool.h"
+#include "platform/picture/shared/opaque_rows.h"
 
 namespace platform::picture {
 namespace {
@@ -186,13 +187,10 @@ struct TextureSums {
     AxisSums down;    // boundaries between rows
 };
 
-std::optional<TextureSums> SumTexture(const QImage& texture) {
+std::optional<TextureSums> SumTexture(const QImage& texture, std::optional<QColor> background) {
     const int width = texture.width();
     const int height = texture.height();
     if (width < kSmallestScoredSide || height < kSmallestScoredSide) return std::nullopt;
-    const QImage source = texture.format() == QImage::Format_RGB32
-                              ? texture
-                              : texture.convertToFormat(QImage::Format_RGB32);
     const int rowStrips = std::min(kStrips, height);
     const int columnStrips = std::min(kStrips, width);
     std::optional<TextureSums> sums(TextureSums{AxisSums(StripSizes(height, rowStrips), width),
@@ -213,8 +211,9 @@ std::optional<TextureSums> SumTexture(const QImage& texture) {
         }
     };
     ForEachRowRun(
-        height, static_cast<size_t>(source.sizeInBytes()), kBytesPerRun, [&](int begin, int end) {
+        height, static_cast<size_t>(texture.sizeInBytes()), kBytesPerRun, [&](int begin, int end) {
             ColumnCounters counters(width);
+            OpaqueRows source(texture, background);
             int strip = 0;
             while (StripStart(strip + 1, height, rowStrips) <= begin) ++strip;
             for (int pieceBegin = begin; pieceBegin < end;) {
@@ -233,9 +232,12 @@ std::optional<TextureSums> SumTexture(const QImage& texture) {
                 };
                 for (int y = pieceBegin; y < pieceEnd; y += 2) {
                     const bool pair = y + 1 < pieceEnd;
-                    const uchar* const rows[] = {source.constScanLine(y),
-                                                 source.constScanLine(pair ? y + 1 : below(y)),
-                                                 source.constScanLine(pair ? below(y + 1) : 0)};
+                    // Three different rows at most: the source holds them together.
+                    const auto bytes = [&](int row) {
+                        return reinterpret_cast<const uchar*>(source.row(row));
+                    };
+                    const uchar* const rows[] = {bytes(y), bytes(pair ? y + 1 : below(y)),
+                                                 pair ? bytes(below(y + 1)) : nullptr};
                     for (int columns = 0; columns < columnStrips; ++columns) {
                         const int x = StripStart(columns, width, columnStrips);
                         const int xEnd = StripStart(columns + 1, width, columnStrips);
@@ -259,14 +261,15 @@ std::optional<TextureSums> SumTexture(const QImage& texture) {
 
 }  // namespace
 
-std::optional<TextureTransitions> MeasureTransitions(const QImage& texture) {
-    std::optional<TextureSums> sums = SumTexture(texture);
+std::optional<TextureTransitions> MeasureTransitions(const QImage& texture,
+                                                     std::optional<QColor> background) {
+    std::optional<TextureSums> sums = SumTexture(texture, background);
     if (!sums) return std::nullopt;
     return TextureTransitions{sums->across.transitions(), sums->down.transitions()};
 }
 
-std::optional<SeamScores> MeasureSeams(const QImage& texture) {
-    std::optional<TextureSums> sums = SumTexture(texture);
+std::optional<SeamScores> MeasureSeams(const QImage& texture, std::optional<QColor> background) {
+    std::optional<TextureSums> sums = SumTexture(texture, background);
     if (!sums) return std::nullopt;
     // The two directions are scored side by side: each takes a while on a large texture.
     SeamScores scores;

@@ -70,10 +70,6 @@ TEST_P(PictureBoxBacking, ShowsThePictureOverTheBackground) {
     EXPECT_EQ(box.backingImage(),
               GetParam().shared ? composed : VisiblePart(composed, GetParam().visible));
     EXPECT_EQ(box.backingImage().constBits() == box.picture().constBits(), GetParam().shared);
-    // The tiles are made of the same pixels.
-    if (GetParam().box.isEmpty()) {
-        EXPECT_EQ(box.opaquePicture(), Composed(box));
-    }
 }
 
 // Painted in a window, the box shows the same: an opaque picture is copied

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QPainter>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -39,6 +40,23 @@ int LargestDifference(const QImage& a, const QImage& b) {
                           std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
         }
     return largest;
+}
+
+QImage TranslucentPicture(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y,
+                           qRgba((x * 37 + 11) % 256, (y * 53 + 7) % 256, 200,
+                                 std::min(x * 255 / (width - 1), y * 255 / (height - 1))));
+    return image;
+}
+
+QImage DrawnOver(const QImage& picture, QColor background) {
+    QImage composed(picture.size(), QImage::Format_RGB32);
+    composed.fill(background);
+    QPainter(&composed).drawImage(0, 0, picture);
+    return composed;
 }
 
 std::string DataFile(const std::string& name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <cstdint>
 #include <initializer_list>
@@ -29,6 +30,14 @@ std::string Encode(const QImage& image, const char* format);  // with QImageWrit
 // The largest difference of any channel of any pixel of two pictures of one
 // size, as QImage::pixel gives them.
 int LargestDifference(const QImage& a, const QImage& b);
+
+// Straight alpha (ARGB32) from 0 at the left and top edges to 255 at the
+// right and bottom ones, over colours that are not black where alpha is 0.
+QImage TranslucentPicture(int width, int height);
+
+// `picture` drawn whole over `background` by one painter (RGB32): how the
+// preview shows a picture with alpha.
+QImage DrawnOver(const QImage& picture, QColor background);
 
 // A file of tests/platform/picture/data, whole.
 std::string DataFile(const std::string& name);

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/picture/codecs/decode_picture.h"
 #include "platform/picture/seams/seam_measure.h"
+#include "tests/platform/picture/picture_fixtures.h"
 
 namespace platform::picture {
 namespace {
@@ -340,6 +342,41 @@ TEST(SeamScore, ALargeTextureOnManyThreadsCountsEveryPair) {
     ExpectSameChanges(measured->across.average, across.average);
     ExpectSameChanges(measured->down.detail, down.detail);
     ExpectSameChanges(measured->down.average, down.average);
+}
+
+// A texture that is not opaque is read a few rows at a time, drawn over the
+// background (or converted, without one, as the decoder helper scores the
+// premultiplied pictures it holds): it measures exactly as the whole texture
+// drawn over it (converted) first, on one thread or many.
+TEST(SeamScore, ATextureNotOpaqueMeasuresAsMadeOpaqueWhole) {
+    const QColor background(212, 208, 200);
+    for (const QSize size : {QSize(3, 3), QSize(37, 23), QSize(1031, 1029)}) {
+        const QImage translucent = picturetest::TranslucentPicture(size.width(), size.height());
+        struct Kind {
+            const char* name;
+            QImage texture;
+            std::optional<QColor> background;
+            QImage opaque;
+        };
+        const QImage premultiplied =
+            translucent.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage wide = translucent.convertToFormat(QImage::Format_RGBA64);
+        for (const Kind& kind :
+             {Kind{"straight", translucent, background,
+                   picturetest::DrawnOver(translucent, background)},
+              Kind{"16-bit", wide, background, picturetest::DrawnOver(wide, background)},
+              Kind{"premultiplied", premultiplied, std::nullopt,
+                   premultiplied.convertToFormat(QImage::Format_RGB32)}}) {
+            SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(size.width()));
+            const auto measured = MeasureTransitions(kind.texture, kind.background);
+            const auto expected = MeasureTransitions(kind.opaque);
+            ASSERT_TRUE(measured && expected);
+            ExpectSameChanges(measured->across.detail, expected->across.detail);
+            ExpectSameChanges(measured->across.average, expected->across.average);
+            ExpectSameChanges(measured->down.detail, expected->down.detail);
+            ExpectSameChanges(measured->down.average, expected->down.average);
+        }
+    }
 }
 
 // Changes of `perPixel` at each boundary, in every strip of 10 pixels.
