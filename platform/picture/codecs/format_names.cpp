@@ -55,7 +55,10 @@ std::string MaskedLayoutName(const MaskedLayout& layout) {
     for (const int count : bits) alike = alike && count == bits.front();
     if (alike) return letters + " " + std::to_string(bits.empty() ? 0 : bits.front()) + "-bit";
     std::string counts;
-    for (const int count : bits) counts += (counts.empty() ? "" : ":") + std::to_string(count);
+    for (const int count : bits) {
+        if (!counts.empty()) counts += ':';
+        counts += std::to_string(count);
+    }
     return letters + " " + counts;
 }
 
